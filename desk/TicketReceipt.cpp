@@ -1,0 +1,41 @@
+#include "desk/TicketReceipt.h"
+
+#include "print/PrinterLineDevice.h"
+
+void writeTicketReceipt(PrinterLineDevice& device, const QString& shopName, const TicketRecord& ticket)
+{
+    // The top margin comes out in whatever size the previous receipt left.
+    device.writeLine(QStringLiteral(" "));
+    device.writeLine(QStringLiteral(" "));
+    device.setSize(16);
+    device.writeLine(QStringLiteral("   ") + shopName);
+    device.writeLine(QStringLiteral("    停车卷"));
+    device.setSize(12);
+    device.writeLine(QStringLiteral("  "));
+    device.writeLine(QStringLiteral("  "));
+    device.writeLine(QStringLiteral("房间号:") + ticket.room);
+    device.writeLine(QStringLiteral("  "));
+    device.writeLine(QStringLiteral("车牌号:") + ticket.plate);
+    device.writeLine(QStringLiteral("  "));
+    device.writeLine(QStringLiteral("服务员:") + ticket.attendant);
+    device.writeLine(QStringLiteral("  "));
+    device.setSize(10);
+    device.writeLine(QStringLiteral("  "));
+    device.writeLine(QStringLiteral("注：打票后一小时内有效"));
+    device.writeLine(QStringLiteral("  "));
+    device.writeLine(QStringLiteral("      盖章有效"));
+    device.writeLine(QStringLiteral("  "));
+    device.writeLine(QStringLiteral("时间:") + ticket.date + QStringLiteral(" ") + ticket.time);
+    device.setSize(9);
+    device.writeLine(QStringLiteral("."));
+    device.writeLine(QStringLiteral("."));
+    device.writeLine(QStringLiteral("."));
+    device.writeLine(QStringLiteral(" "));
+}
+
+void printTicketReceipt(PrinterLineDevice& device, const QString& shopName, const TicketRecord& ticket)
+{
+    PrintJob job(device);
+    writeTicketReceipt(device, shopName, ticket);
+    job.close();
+}

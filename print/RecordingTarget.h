@@ -1,0 +1,55 @@
+#pragma once
+
+#include "print/PrintSurface.h"
+
+#include <QList>
+#include <QString>
+
+#include <memory>
+
+// A print target that keeps what each job drew, with fixed font metrics so that layouts can be
+// checked to the pixel: a character is `points` pixels wide (twice that beyond ASCII) and the
+// character height is twice the point size.
+class RecordingTarget : public PrintTarget
+{
+public:
+    struct Text
+    {
+        int page;
+        int x;
+        int y;
+        int points;
+        QString text;
+    };
+    struct Job
+    {
+        QList<Text> texts;
+        int pages = 1;
+        bool finished = false;
+        bool aborted = false;
+
+        // The drawn texts in order; a wrapped line gives one entry per printed line.
+        QStringList lines() const;
+    };
+    struct Log
+    {
+        QList<Job> jobs;
+        QString openFailure;   // when set, beginJob throws it
+        QString finishFailure; // when set, finish throws it
+    };
+
+    explicit RecordingTarget(int printableWidth = 384, int printableHeight = 100000);
+
+    // Stays valid after the target was handed to a PrinterLineDevice.
+    std::shared_ptr<Log> log() const { return m_log; }
+
+    std::unique_ptr<PrintSurface> beginJob() override;
+
+    static int characterHeight(int points) { return 2 * points; }
+    static int textWidth(const QString& text, int points);
+
+private:
+    std::shared_ptr<Log> m_log;
+    int m_width;
+    int m_height;
+};
