@@ -1,0 +1,10 @@
+#include "app/Fonts.h"
+
+#include <QFont>
+
+void installFontSubstitutes()
+{
+    const QString chinese = QStringLiteral("WenQuanYi Micro Hei");
+    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"), {QStringLiteral("DejaVu Sans"), chinese});
+    QFont::insertSubstitutions(QStringLiteral("宋体"), {chinese, QStringLiteral("DejaVu Sans")});
+}
