@@ -1,6 +1,7 @@
 #include "app/Fonts.h"
 
 #include <QFont>
+#include <QStringList>
 
 void installFontSubstitutes()
 {
