@@ -1,0 +1,18 @@
+#include "app/ErrorBox.h"
+
+#include "app/ApplicationTitle.h"
+#include "app/MessageBox.h"
+
+QString standardErrorText(const QString& message)
+{
+    if (!message.isEmpty() && message.back() > u'.') {
+        return message + u'.';
+    }
+    return message;
+}
+
+void showStandardError(const QString& message)
+{
+    MessageBox::show(nullptr, QMessageBox::Critical, applicationTitle(), standardErrorText(message),
+                     QMessageBox::Ok, QMessageBox::Ok);
+}
