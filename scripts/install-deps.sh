@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the desk needs to build, run and be tested; skips what is there.
+set -euo pipefail
+
+packages=(
+    cmake ninja-build g++ pkg-config
+    qt6-base-dev libsqlcipher-dev sqlcipher libcups2-dev libpqxx-dev libbenchmark-dev
+    fonts-wqy-microhei fonts-dejavu-core
+    cups cups-client printer-driver-cups-pdf poppler-utils
+    postgresql
+    xvfb xdotool imagemagick x11-utils
+)
+
+missing=()
+for package in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+        missing+=("$package")
+    fi
+done
+
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing: ${missing[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq
+    apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi

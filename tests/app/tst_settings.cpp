@@ -1,0 +1,73 @@
+#include "app/Settings.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestSettings : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void newFileIsPrivate()
+    {
+        QTemporaryDir dir;
+        Settings settings(dir.filePath(u"ctprint.ini"_qs));
+        QVERIFY(!settings.exists());
+        settings.setValue(u"Database/Password"_qs, u"s3cret 'x'"_qs);
+        settings.setValue(u"Vendor/CaptionContact"_qs, u"电话 123"_qs);
+        QCOMPARE(QFile::permissions(settings.filePath()), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                              | QFileDevice::ReadUser | QFileDevice::WriteUser);
+        QCOMPARE(settings.databaseConfig().password, u"s3cret 'x'"_qs);
+        QCOMPARE(settings.captionContact(), u"电话 123"_qs);
+        QVERIFY(settings.databaseConfig().passwordProblem.isEmpty());
+    }
+
+    void passwordReadableByOthersIsNotUsed_data()
+    {
+        QTest::addColumn<int>("extra");
+        QTest::newRow("group") << int(QFileDevice::ReadGroup);
+        QTest::newRow("others") << int(QFileDevice::ReadOther);
+    }
+    void passwordReadableByOthersIsNotUsed()
+    {
+        QFETCH(int, extra);
+        QTemporaryDir dir;
+        Settings settings(dir.filePath(u"ctprint.ini"_qs));
+        settings.setValue(u"Database/Password"_qs, u"123456"_qs);
+        QFile::setPermissions(settings.filePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                       | QFileDevice::Permissions(extra));
+        const DatabaseConfig config = settings.databaseConfig();
+        QVERIFY(config.password.isEmpty());
+        QVERIFY(config.passwordProblem.contains(u"chmod 600"_qs));
+        QVERIFY(!config.passwordProblem.contains(u"123456"_qs));
+    }
+
+    void defaultsAndRelativePaths()
+    {
+        QTemporaryDir dir;
+        QFile file(dir.filePath(u"ctprint.ini"_qs));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[Database]\nPath=db/tickets.db\n[Printer]\nPdfDirectory=receipts\n");
+        file.close();
+        const Settings settings(file.fileName());
+        const DatabaseConfig config = settings.databaseConfig();
+        QCOMPARE(config.backend, u"sqlcipher"_qs);
+        QCOMPARE(config.path, dir.filePath(u"db/tickets.db"_qs));
+        QCOMPARE(config.pgHost, u"127.0.0.1"_qs);
+        QCOMPARE(config.pgPort, 5432);
+        QCOMPARE(settings.pdfDirectory(), dir.filePath(u"receipts"_qs));
+        QVERIFY(settings.creditLink().isEmpty());
+    }
+
+    void missingFileGivesDefaults()
+    {
+        QTemporaryDir dir;
+        const Settings settings(dir.filePath(u"none.ini"_qs));
+        QCOMPARE(settings.databaseConfig().path, dir.filePath(u"data.db"_qs));
+        QVERIFY(settings.pdfDirectory().isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSettings)
+#include "tst_settings.moc"
