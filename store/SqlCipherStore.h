@@ -1,0 +1,63 @@
+#pragma once
+
+#include "store/DatabaseConfig.h"
+#include "store/TicketStore.h"
+
+#include <QtGlobal>
+
+#include <functional>
+#include <memory>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+// The ticket store in an SQLCipher file. It keeps one connection for its whole life; a staged
+// ticket holds that connection's open transaction and must not outlive the store.
+class SqlCipherStore : public TicketStore
+{
+    Q_DISABLE_COPY(SqlCipherStore)
+
+public:
+    explicit SqlCipherStore(DatabaseConfig config);
+    ~SqlCipherStore() override;
+
+    // Creates a new keyed database with the ticket table and its date index, in WAL mode, and
+    // refuses a path that already exists. beforeFinish runs once the schema is in place; when it
+    // (or anything else) fails the new file is removed again. Returns what it created.
+    static QString createDatabase(const DatabaseConfig& config,
+                                  const std::function<void()>& beforeFinish = {});
+
+    // The statement the day query runs, with the date pattern as ?1 and the plate pattern as ?2.
+    static const char* dayQueryStatement();
+
+    void openConnection() override;
+    bool isConnected() const override;
+
+    void openTicketTable() override;
+    bool isTicketTableOpen() const override;
+
+    std::unique_ptr<StagedTicket> stageTicket(const TicketRecord& ticket) override;
+
+    QList<TicketRecord> dayQuery(const QString& datePattern, const QString& platePattern) override;
+
+    struct ConnectionCloser
+    {
+        void operator()(sqlite3* db) const;
+    };
+    struct StatementFinalizer
+    {
+        void operator()(sqlite3_stmt* statement) const;
+    };
+
+private:
+    using Connection = std::unique_ptr<sqlite3, ConnectionCloser>;
+    using Statement = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
+
+    static Connection openKeyed(const DatabaseConfig& config, int openFlags);
+
+    DatabaseConfig m_config;
+    // Statements are declared after the connection so they are finalized before it closes.
+    Connection m_db;
+    Statement m_insert;
+    Statement m_dayQuery;
+};

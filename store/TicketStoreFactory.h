@@ -1,0 +1,17 @@
+#pragma once
+
+#include "store/DatabaseConfig.h"
+#include "store/TicketStore.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+// The store for the configured backend, not yet connected.
+std::unique_ptr<TicketStore> createTicketStore(const DatabaseConfig& config);
+
+// Creates the configured backend's empty ticket database and refuses to replace an existing one.
+// beforeFinish runs once the database is complete; when it throws, the new database is undone.
+// Returns a description of what was created, without secrets.
+QString createTicketDatabase(const DatabaseConfig& config, const std::function<void()>& beforeFinish = {});

@@ -1,0 +1,403 @@
+// Behaviour every ticket store backend shares. Each case runs once per backend in storeBackends().
+
+#include "app/Error.h"
+#include "store/TicketResultSet.h"
+#include "store/TicketStoreFactory.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+
+namespace {
+const QString ClosedError = QStringLiteral("ADOQuery1: Cannot perform this operation on a closed dataset");
+
+QStringList storeBackends()
+{
+    return {QStringLiteral("sqlcipher")};
+}
+
+// A new, empty database of one backend, made the way the setup tool makes it, with its ticket
+// table open.
+class StoreFixture
+{
+    Q_DISABLE_COPY(StoreFixture)
+
+public:
+    explicit StoreFixture(const QString& backend)
+    {
+        if (backend != QStringLiteral("sqlcipher")) {
+            throw Error(QStringLiteral("No test database for backend %1").arg(backend));
+        }
+        m_config.backend = backend;
+        m_config.path = m_dir.filePath(QStringLiteral("data.db"));
+        m_config.password = QStringLiteral("store cases key");
+        createTicketDatabase(m_config);
+        m_store = createTicketStore(m_config);
+        m_store->openConnection();
+        m_store->openTicketTable();
+    }
+
+    TicketStore& store() { return *m_store; }
+
+    // Another connection to the same database, as a second desk would have.
+    std::unique_ptr<TicketStore> secondStore() const
+    {
+        auto store = createTicketStore(m_config);
+        store->openConnection();
+        return store;
+    }
+
+    // A store of the same backend whose database cannot be reached.
+    std::unique_ptr<TicketStore> unreachableStore() const
+    {
+        DatabaseConfig config = m_config;
+        config.path = m_dir.filePath(QStringLiteral("missing.db"));
+        return createTicketStore(config);
+    }
+
+private:
+    QTemporaryDir m_dir;
+    DatabaseConfig m_config;
+    std::unique_ptr<TicketStore> m_store;
+};
+
+// Adds one row per backend: the backend name first, then the case's own values.
+template <typename... Values> void addCase(const QString& name, const Values&... values)
+{
+    for (const QString& backend : storeBackends()) {
+        QTestData& row = QTest::newRow(qPrintable(QStringLiteral("%1: %2").arg(backend, name)));
+        row << backend;
+        ((row << values), ...);
+    }
+}
+
+TicketRecord ticket(const QString& plate, const QString& date,
+                    const QString& time = QStringLiteral("12:00:00"))
+{
+    return TicketRecord{QStringLiteral("8201"), plate, QStringLiteral("张三"), date, time};
+}
+
+TicketRecord ticketFromFields(const QStringList& fields)
+{
+    return TicketRecord{fields.at(0), fields.at(1), fields.at(2), fields.at(3), fields.at(4)};
+}
+
+QStringList describe(const QList<TicketRecord>& tickets)
+{
+    QStringList lines;
+    for (const TicketRecord& t : tickets) {
+        lines << QStringList{t.room, t.plate, t.attendant, t.date, t.time}.join(QLatin1Char('|'));
+    }
+    return lines;
+}
+
+QStringList plates(const QList<TicketRecord>& tickets)
+{
+    QStringList result;
+    for (const TicketRecord& t : tickets) {
+        result << t.plate;
+    }
+    return result;
+}
+
+QString errorOf(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const Error& error) {
+        return error.message();
+    }
+    return {};
+}
+} // namespace
+
+class TestStoreCases : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void roundTrip_data();
+    void roundTrip();
+    void likePatterns_data();
+    void likePatterns();
+    void dayRowsComeInIssueOrder_data();
+    void dayRowsComeInIssueOrder();
+    void appendedTicketIsFoundRightAway_data();
+    void appendedTicketIsFoundRightAway();
+    void stagedTicket_data();
+    void stagedTicket();
+    void resultSetClosedError_data();
+    void resultSetClosedError();
+    void resultSetWalk_data();
+    void resultSetWalk();
+};
+
+void TestStoreCases::roundTrip_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<QStringList>("fields");
+
+    const QString injection = QStringLiteral("'; DROP TABLE xiaoshou; --");
+    addCase(QStringLiteral("Chinese text"),
+            QStringList{u"八二〇一"_qs, u"京A·12345"_qs, u"张三丰"_qs, u"2026-12-01"_qs, u"09:15:30"_qs});
+    addCase(QStringLiteral("quotes"), QStringList{u"O'Brien's"_qs, u"\"AB\"123'"_qs, u"a \"quoted\" name"_qs,
+                                                  u"2026-12-01"_qs, u"10:00:00"_qs});
+    addCase(QStringLiteral("SQL in every field"),
+            QStringList{injection, injection, injection, injection, injection});
+    addCase(QStringLiteral("empty room and attendant"),
+            QStringList{QString(), u"沪B00001"_qs, QString(), u"2026-12-01"_qs, u"23:59:59"_qs});
+    addCase(QStringLiteral("wildcards and backslashes"),
+            QStringList{u"\\\\"_qs, u"A%_1"_qs, u"100%"_qs, u"2026-12-01"_qs, u"00:00:00"_qs});
+    addCase(
+        QStringLiteral("emoji and combining marks"),
+        QStringList{u"e\u0301"_qs, u"粤B😀1"_qs, u"👩‍👩‍👧"_qs, u"2026-12-01"_qs, u"07:07:07"_qs});
+}
+
+void TestStoreCases::roundTrip()
+{
+    QFETCH(QString, backend);
+    QFETCH(QStringList, fields);
+    StoreFixture fixture(backend);
+    const TicketRecord stored = ticketFromFields(fields);
+
+    fixture.store().appendTicket(stored);
+
+    QCOMPARE(describe(fixture.store().dayQuery(u"%"_qs, u"%"_qs)), describe({stored}));
+    // Text that looks like SQL is data: the table is still there and still takes tickets.
+    fixture.store().openTicketTable();
+    fixture.store().appendTicket(ticket(u"AB123"_qs, u"2026-12-02"_qs));
+    QCOMPARE(fixture.store().dayQuery(u"%"_qs, u"%"_qs).size(), 2);
+}
+
+void TestStoreCases::likePatterns_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<QString>("datePattern");
+    QTest::addColumn<QString>("platePattern");
+    QTest::addColumn<QStringList>("expectedPlates");
+
+    const QStringList all{u"AB123"_qs, u"ab999"_qs, u"京A12345"_qs, u"沪C00001"_qs, u"ÄX1"_qs, u"NODATE"_qs};
+    addCase(u"exact date"_qs, u"2026-12-01"_qs, u"%"_qs, QStringList{u"AB123"_qs, u"ab999"_qs});
+    addCase(u"exact date, other day"_qs, u"2026-12-15"_qs, u"%"_qs, QStringList{u"京A12345"_qs});
+    addCase(u"month prefix"_qs, u"2026-12%"_qs, u"%"_qs,
+            QStringList{u"AB123"_qs, u"ab999"_qs, u"京A12345"_qs});
+    addCase(u"everything"_qs, u"%"_qs, u"%"_qs, all);
+    addCase(u"leading wildcard"_qs, u"%-01"_qs, u"%"_qs, QStringList{u"AB123"_qs, u"ab999"_qs});
+    addCase(u"underscore for a day digit"_qs, u"2026-12-0_"_qs, u"%"_qs,
+            QStringList{u"AB123"_qs, u"ab999"_qs});
+    addCase(u"underscore for a month digit"_qs, u"2026-1_-%"_qs, u"%"_qs,
+            QStringList{u"AB123"_qs, u"ab999"_qs, u"京A12345"_qs, u"沪C00001"_qs});
+    addCase(u"underscore in plate"_qs, u"%"_qs, u"A_123"_qs, QStringList{u"AB123"_qs});
+    addCase(u"underscore is one Chinese character"_qs, u"%"_qs, u"_A12345"_qs, QStringList{u"京A12345"_qs});
+    addCase(u"underscore is exactly one character"_qs, u"%"_qs, u"__A12345"_qs, QStringList{});
+    addCase(u"plate prefix ignores ASCII case"_qs, u"%"_qs, u"ab%"_qs, QStringList{u"AB123"_qs, u"ab999"_qs});
+    addCase(u"exact plate ignores ASCII case"_qs, u"%"_qs, u"ab123"_qs, QStringList{u"AB123"_qs});
+    addCase(u"non-ASCII letters keep their case"_qs, u"%"_qs, u"äx1"_qs, QStringList{});
+    addCase(u"non-ASCII letter as stored, ASCII folded"_qs, u"%"_qs, u"Äx1"_qs, QStringList{u"ÄX1"_qs});
+    addCase(u"empty date pattern matches only empty dates"_qs, QString(), u"%"_qs, QStringList{u"NODATE"_qs});
+    addCase(u"empty plate pattern matches no plate"_qs, u"%"_qs, QString(), QStringList{});
+    addCase(u"one-digit month"_qs, u"2026-1-01"_qs, u"%"_qs, QStringList{});
+    addCase(u"one-digit month prefix"_qs, u"2026-1-%"_qs, u"%"_qs, QStringList{});
+    addCase(u"date without wildcard is not a prefix"_qs, u"2026-12"_qs, u"%"_qs, QStringList{});
+    addCase(u"date and plate"_qs, u"2026-12-01"_qs, u"AB%"_qs, QStringList{u"AB123"_qs, u"ab999"_qs});
+    addCase(u"plate of another day"_qs, u"2026-12-15"_qs, u"ab%"_qs, QStringList{});
+}
+
+void TestStoreCases::likePatterns()
+{
+    QFETCH(QString, backend);
+    QFETCH(QString, datePattern);
+    QFETCH(QString, platePattern);
+    QFETCH(QStringList, expectedPlates);
+    StoreFixture fixture(backend);
+    for (const TicketRecord& t :
+         {ticket(u"AB123"_qs, u"2026-12-01"_qs), ticket(u"ab999"_qs, u"2026-12-01"_qs),
+          ticket(u"京A12345"_qs, u"2026-12-15"_qs), ticket(u"沪C00001"_qs, u"2026-11-30"_qs),
+          ticket(u"ÄX1"_qs, u"2027-01-05"_qs), ticket(u"NODATE"_qs, QString())}) {
+        fixture.store().appendTicket(t);
+    }
+
+    QStringList found = plates(fixture.store().dayQuery(datePattern, platePattern));
+
+    std::sort(found.begin(), found.end());
+    std::sort(expectedPlates.begin(), expectedPlates.end());
+    QCOMPARE(found, expectedPlates);
+}
+
+void TestStoreCases::dayRowsComeInIssueOrder_data()
+{
+    QTest::addColumn<QString>("backend");
+    addCase(u"interleaved days"_qs);
+}
+
+void TestStoreCases::dayRowsComeInIssueOrder()
+{
+    QFETCH(QString, backend);
+    StoreFixture fixture(backend);
+    const QString day = u"2026-12-01"_qs;
+    // Plates out of sort order and other days between, before and after the day in date order.
+    fixture.store().appendTicket(ticket(u"Z9"_qs, day, u"08:00:00"_qs));
+    fixture.store().appendTicket(ticket(u"A1"_qs, day, u"08:30:00"_qs));
+    fixture.store().appendTicket(ticket(u"B2"_qs, u"2026-11-30"_qs));
+    fixture.store().appendTicket(ticket(u"M5"_qs, day, u"09:00:00"_qs));
+    fixture.store().appendTicket(ticket(u"C3"_qs, u"2026-12-02"_qs));
+    fixture.store().appendTicket(ticket(u"K7"_qs, day, u"09:30:00"_qs));
+
+    QCOMPARE(plates(fixture.store().dayQuery(day, u"%"_qs)),
+             (QStringList{u"Z9"_qs, u"A1"_qs, u"M5"_qs, u"K7"_qs}));
+}
+
+void TestStoreCases::appendedTicketIsFoundRightAway_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<bool>("bySecondConnection");
+    addCase(u"same connection"_qs, false);
+    addCase(u"another connection"_qs, true);
+}
+
+void TestStoreCases::appendedTicketIsFoundRightAway()
+{
+    QFETCH(QString, backend);
+    QFETCH(bool, bySecondConnection);
+    StoreFixture fixture(backend);
+    const auto second = fixture.secondStore();
+    TicketStore& reader = bySecondConnection ? *second : fixture.store();
+    const TicketRecord issued{u"1208"_qs, u"京N8X123"_qs, u"李四"_qs, u"2026-12-24"_qs, u"18:05:09"_qs};
+    QVERIFY(reader.dayQuery(issued.date, u"%"_qs).isEmpty());
+
+    fixture.store().appendTicket(issued);
+
+    QCOMPARE(describe(reader.dayQuery(issued.date, u"%"_qs)), describe({issued}));
+    QCOMPARE(describe(reader.dayQuery(issued.date, issued.plate)), describe({issued}));
+}
+
+void TestStoreCases::stagedTicket_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<bool>("commit");
+    addCase(u"destroyed uncommitted"_qs, false);
+    addCase(u"committed"_qs, true);
+}
+
+void TestStoreCases::stagedTicket()
+{
+    QFETCH(QString, backend);
+    QFETCH(bool, commit);
+    StoreFixture fixture(backend);
+    const auto other = fixture.secondStore();
+    const TicketRecord staged = ticket(u"AB123"_qs, u"2026-12-01"_qs);
+    {
+        const auto pending = fixture.store().stageTicket(staged);
+        // Until it commits, nobody else sees the ticket.
+        QVERIFY(other->dayQuery(u"%"_qs, u"%"_qs).isEmpty());
+        if (commit) {
+            pending->commit();
+        }
+    }
+    const QStringList afterStaging = commit ? describe({staged}) : QStringList();
+    QCOMPARE(describe(fixture.store().dayQuery(u"%"_qs, u"%"_qs)), afterStaging);
+    QCOMPARE(describe(other->dayQuery(u"%"_qs, u"%"_qs)), afterStaging);
+
+    // The transaction is over either way: the next ticket stores normally.
+    const TicketRecord next = ticket(u"CD456"_qs, u"2026-12-01"_qs);
+    fixture.store().appendTicket(next);
+    QCOMPARE(describe(other->dayQuery(u"%"_qs, u"CD%"_qs)), describe({next}));
+}
+
+void TestStoreCases::resultSetClosedError_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<QString>("operation");
+    for (const QString& state : {u"never opened"_qs, u"closed"_qs, u"query failed"_qs}) {
+        for (const QString& operation :
+             {u"recordCount"_qs, u"first"_qs, u"next"_qs, u"eof"_qs, u"fieldText"_qs}) {
+            addCase(state + u", "_qs + operation, state, operation);
+        }
+    }
+}
+
+void TestStoreCases::resultSetClosedError()
+{
+    QFETCH(QString, backend);
+    QFETCH(QString, state);
+    QFETCH(QString, operation);
+    StoreFixture fixture(backend);
+    fixture.store().appendTicket(ticket(u"AB123"_qs, u"2026-12-01"_qs));
+    TicketResultSet resultSet(u"ADOQuery1"_qs);
+    if (state != u"never opened"_qs) {
+        resultSet.openDayQuery(fixture.store(), u"%"_qs, u"%"_qs);
+        QCOMPARE(resultSet.recordCount(), 1);
+    }
+    if (state == u"closed"_qs) {
+        resultSet.close();
+    }
+    if (state == u"query failed"_qs) {
+        const auto unreachable = fixture.unreachableStore();
+        const QString failure = errorOf([&] { resultSet.openDayQuery(*unreachable, u"%"_qs, u"%"_qs); });
+        QVERIFY(!failure.isEmpty());
+        QVERIFY(failure != ClosedError);
+        QCOMPARE(resultSet.rowCount(), 0);
+    }
+
+    QVERIFY(!resultSet.isOpen());
+    const QString error = errorOf([&] {
+        if (operation == u"recordCount"_qs) {
+            resultSet.recordCount();
+        } else if (operation == u"first"_qs) {
+            resultSet.first();
+        } else if (operation == u"next"_qs) {
+            resultSet.next();
+        } else if (operation == u"eof"_qs) {
+            resultSet.eof();
+        } else {
+            resultSet.fieldText(u"车牌号"_qs);
+        }
+    });
+    QCOMPARE(error, ClosedError);
+}
+
+void TestStoreCases::resultSetWalk_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<QString>("datePattern");
+    QTest::addColumn<int>("expectedCount");
+    addCase(u"three tickets"_qs, u"2026-12-01"_qs, 3);
+    addCase(u"no tickets"_qs, u"1999-01-01"_qs, 0);
+}
+
+void TestStoreCases::resultSetWalk()
+{
+    QFETCH(QString, backend);
+    QFETCH(QString, datePattern);
+    QFETCH(int, expectedCount);
+    StoreFixture fixture(backend);
+    const QList<TicketRecord> day{
+        TicketRecord{u"101"_qs, u"京A11111"_qs, u"王五"_qs, u"2026-12-01"_qs, u"08:00:01"_qs},
+        TicketRecord{u""_qs, u"沪B22222"_qs, u"赵六"_qs, u"2026-12-01"_qs, u"12:30:00"_qs},
+        TicketRecord{u"303"_qs, u"粤C33333"_qs, u""_qs, u"2026-12-01"_qs, u"23:59:59"_qs},
+    };
+    fixture.store().appendTicket(ticket(u"OTHER"_qs, u"2026-12-02"_qs));
+    for (const TicketRecord& t : day) {
+        fixture.store().appendTicket(t);
+    }
+    TicketResultSet resultSet(u"ADOQuery1"_qs);
+
+    resultSet.openDayQuery(fixture.store(), datePattern, u"%"_qs);
+
+    QCOMPARE(resultSet.recordCount(), expectedCount);
+    QList<TicketRecord> walked;
+    for (resultSet.first(); !resultSet.eof(); resultSet.next()) {
+        walked << TicketRecord{resultSet.fieldText(u"房间号"_qs), resultSet.fieldText(u"车牌号"_qs),
+                               resultSet.fieldText(u"服务员"_qs), resultSet.fieldText(u"日期"_qs),
+                               resultSet.fieldText(u"时间"_qs)};
+    }
+    QCOMPARE(describe(walked), describe(day.mid(0, expectedCount)));
+    // Walking past the last row stays there.
+    resultSet.next();
+    QVERIFY(resultSet.eof());
+}
+
+QTEST_GUILESS_MAIN(TestStoreCases)
+#include "tst_storecases.moc"
