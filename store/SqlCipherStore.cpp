@@ -157,8 +157,10 @@ SqlCipherStore::Connection SqlCipherStore::openKeyed(const DatabaseConfig& confi
     if (opened != SQLITE_OK) {
         throw Error(QString::fromUtf8(db ? sqlite3_errmsg(db.get()) : sqlite3_errstr(opened)));
     }
+    // SQLCipher refuses an empty key without a message; without a key an encrypted file fails the
+    // probe below with SQLite's own text, as any wrong password does.
     const QByteArray key = config.password.toUtf8();
-    if (sqlite3_key(db.get(), key.constData(), int(key.size())) != SQLITE_OK) {
+    if (!key.isEmpty() && sqlite3_key(db.get(), key.constData(), int(key.size())) != SQLITE_OK) {
         throwLastError(db.get());
     }
     sqlite3_busy_timeout(db.get(), BusyTimeoutMs);

@@ -1,0 +1,282 @@
+// `ctprint-admin init`, run as the real program.
+
+#include "app/Error.h"
+#include "app/Settings.h"
+#include "store/TicketStoreFactory.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sqlcipher/sqlite3.h>
+
+namespace {
+struct Run
+{
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+Run runAdmin(const QStringList& arguments, const QString& program = QStringLiteral(CTPRINT_ADMIN_PATH))
+{
+    QProcess process;
+    process.start(program, arguments);
+    process.waitForFinished();
+    return Run{process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+               process.readAllStandardOutput(), process.readAllStandardError()};
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool isOneLine(const QByteArray& text)
+{
+    return text.endsWith('\n') && text.count('\n') == 1 && text.size() > 1;
+}
+
+// The file's mode, without Qt's duplicate "user" bits.
+QFileDevice::Permissions modeOf(const QString& path)
+{
+    return QFile::permissions(path) &
+           ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
+}
+
+constexpr QFileDevice::Permissions OwnerReadWrite = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+QString journalMode(const QString& path, const QString& password)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    const QByteArray key = password.toUtf8();
+    sqlite3_key(db, key.constData(), int(key.size()));
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &statement, nullptr);
+    QString mode;
+    if (sqlite3_step(statement) == SQLITE_ROW) {
+        mode = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+    }
+    sqlite3_finalize(statement);
+    sqlite3_close_v2(db);
+    return mode;
+}
+
+void checkStoreWorks(const DatabaseConfig& config)
+{
+    const auto store = createTicketStore(config);
+    store->openTicketTable();
+    const TicketRecord issued{u"8201"_qs, u"京A12345"_qs, u"张三"_qs, u"2026-12-01"_qs, u"12:00:00"_qs};
+    store->appendTicket(issued);
+    QCOMPARE(store->dayQuery(u"2026-12-01"_qs, u"%"_qs), QList<TicketRecord>{issued});
+}
+} // namespace
+
+class TestAdminInit : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void createsDatabaseAndSettings();
+    void passwordsDifferBetweenRuns();
+    void usesPasswordFromSettings();
+    void refusesExistingDatabase_data();
+    void refusesExistingDatabase();
+    void failsWithOneLine_data();
+    void failsWithOneLine();
+    void defaultSettingsLieBesideTheProgram();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_settingsPath;
+    QString m_databasePath;
+};
+
+void TestAdminInit::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_settingsPath = m_dir->filePath(u"ctprint.ini"_qs);
+    m_databasePath = m_dir->filePath(u"data.db"_qs);
+}
+
+void TestAdminInit::createsDatabaseAndSettings()
+{
+    const Run run = runAdmin({u"init"_qs, u"--settings"_qs, m_settingsPath});
+
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(isOneLine(run.out), run.out.constData());
+    QVERIFY(run.out.contains(m_databasePath.toUtf8()));
+    QCOMPARE(run.err, QByteArray());
+    QCOMPARE(modeOf(m_settingsPath), OwnerReadWrite);
+    QCOMPARE(modeOf(m_databasePath), OwnerReadWrite);
+
+    const DatabaseConfig config = Settings(m_settingsPath).databaseConfig();
+    QCOMPARE(config.passwordProblem, QString());
+    QCOMPARE(config.path, m_databasePath);
+    QVERIFY2(config.password.size() >= 22, "at least 128 bits of [A-Za-z0-9]");
+    for (const QChar c : config.password) {
+        QVERIFY(c.isLetterOrNumber() && c.unicode() < 128);
+    }
+    QVERIFY(!run.out.contains(config.password.toUtf8()));
+    QVERIFY(!run.err.contains(config.password.toUtf8()));
+    QCOMPARE(journalMode(m_databasePath, config.password), u"wal"_qs);
+    checkStoreWorks(config);
+}
+
+void TestAdminInit::passwordsDifferBetweenRuns()
+{
+    const QString otherSettings = m_dir->filePath(u"other/ctprint.ini"_qs);
+    QVERIFY(QDir(m_dir->path()).mkdir(u"other"_qs));
+
+    QCOMPARE(runAdmin({u"init"_qs, u"--settings"_qs, m_settingsPath}).exitCode, 0);
+    QCOMPARE(runAdmin({u"init"_qs, u"--settings"_qs, otherSettings}).exitCode, 0);
+
+    QVERIFY(Settings(m_settingsPath).databaseConfig().password !=
+            Settings(otherSettings).databaseConfig().password);
+}
+
+void TestAdminInit::usesPasswordFromSettings()
+{
+    const QString password = u"my own secret"_qs;
+    Settings settings(m_settingsPath);
+    settings.setValue(u"Database/Password"_qs, password);
+    settings.setValue(u"Database/Path"_qs, u"tickets/desk.db"_qs);
+    QVERIFY(QDir(m_dir->path()).mkdir(u"tickets"_qs));
+    const QByteArray settingsBefore = fileBytes(m_settingsPath);
+
+    const Run run = runAdmin({u"--settings"_qs, m_settingsPath, u"init"_qs});
+
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY(run.out.contains(m_dir->filePath(u"tickets/desk.db"_qs).toUtf8()));
+    QVERIFY(!run.out.contains(password.toUtf8()));
+    QCOMPARE(fileBytes(m_settingsPath), settingsBefore);
+    const DatabaseConfig config = settings.databaseConfig();
+    QCOMPARE(config.password, password);
+    checkStoreWorks(config);
+
+    DatabaseConfig wrongKey = config;
+    wrongKey.password = u"not my secret"_qs;
+    QVERIFY_THROWS_EXCEPTION(Error, createTicketStore(wrongKey)->openConnection());
+}
+
+void TestAdminInit::refusesExistingDatabase_data()
+{
+    QTest::addColumn<QString>("existing");
+    QTest::newRow("database of an earlier init") << u"database"_qs;
+    QTest::newRow("some other file") << u"file"_qs;
+    QTest::newRow("a folder") << u"folder"_qs;
+}
+
+void TestAdminInit::refusesExistingDatabase()
+{
+    QFETCH(QString, existing);
+    if (existing == u"database"_qs) {
+        QCOMPARE(runAdmin({u"init"_qs, u"--settings"_qs, m_settingsPath}).exitCode, 0);
+        checkStoreWorks(Settings(m_settingsPath).databaseConfig());
+    } else if (existing == u"file"_qs) {
+        QFile file(m_databasePath);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("precious");
+    } else {
+        QVERIFY(QDir(m_dir->path()).mkdir(u"data.db"_qs));
+    }
+    const QByteArray databaseBefore = fileBytes(m_databasePath);
+    const QByteArray settingsBefore = fileBytes(m_settingsPath);
+    const bool settingsExisted = QFile::exists(m_settingsPath);
+
+    const Run run = runAdmin({u"init"_qs, u"--settings"_qs, m_settingsPath});
+
+    QVERIFY(run.exitCode != 0);
+    QVERIFY2(isOneLine(run.err), run.err.constData());
+    QVERIFY(run.err.contains("already exists"));
+    QCOMPARE(run.out, QByteArray());
+    QCOMPARE(fileBytes(m_databasePath), databaseBefore);
+    QCOMPARE(QFile::exists(m_settingsPath), settingsExisted);
+    QCOMPARE(fileBytes(m_settingsPath), settingsBefore);
+}
+
+void TestAdminInit::failsWithOneLine_data()
+{
+    QTest::addColumn<QStringList>("settingsValues"); // key=value pairs written before the run
+    QTest::addColumn<QFileDevice::Permissions>("settingsMode");
+    QTest::addColumn<QStringList>("arguments"); // SETTINGS stands for the settings file
+    QTest::addColumn<QString>("expected");
+
+    const QStringList init{u"init"_qs, u"--settings"_qs, u"SETTINGS"_qs};
+    const QFileDevice::Permissions readable =
+        OwnerReadWrite | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    QTest::newRow("database folder missing")
+        << QStringList{u"Database/Path=missing/data.db"_qs} << OwnerReadWrite << init << u"No such file"_qs;
+    QTest::newRow("database folder is a file")
+        << QStringList{u"Database/Path=ctprint.ini/data.db"_qs} << OwnerReadWrite << init << u"data.db"_qs;
+    QTest::newRow("settings folder missing")
+        << QStringList() << OwnerReadWrite
+        << QStringList{u"init"_qs, u"--settings"_qs, u"nowhere/ctprint.ini"_qs} << u"nowhere/data.db"_qs;
+    QTest::newRow("password in settings others can read")
+        << QStringList{u"Database/Password=secret"_qs} << readable << init << u"chmod 600"_qs;
+    QTest::newRow("settings others can read, no password")
+        << QStringList{u"Vendor/CreditText=x"_qs} << readable << init << u"chmod 600"_qs;
+    QTest::newRow("unknown backend") << QStringList{u"Database/Backend=oracle"_qs} << OwnerReadWrite << init
+                                     << u"Unknown database backend: oracle"_qs;
+    QTest::newRow("no command") << QStringList() << OwnerReadWrite
+                                << QStringList{u"--settings"_qs, u"SETTINGS"_qs}
+                                << u"usage: ctprint-admin init"_qs;
+    QTest::newRow("unknown command") << QStringList() << OwnerReadWrite
+                                     << QStringList{u"export"_qs, u"--settings"_qs, u"SETTINGS"_qs}
+                                     << u"unknown command 'export'"_qs;
+    QTest::newRow("unknown option") << QStringList() << OwnerReadWrite
+                                    << QStringList{u"init"_qs, u"--force"_qs} << u"force"_qs;
+}
+
+void TestAdminInit::failsWithOneLine()
+{
+    QFETCH(QStringList, settingsValues);
+    QFETCH(QFileDevice::Permissions, settingsMode);
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, expected);
+    Settings settings(m_settingsPath);
+    for (const QString& pair : settingsValues) {
+        settings.setValue(pair.section(QLatin1Char('='), 0, 0), pair.section(QLatin1Char('='), 1));
+    }
+    if (settings.exists()) {
+        QVERIFY(QFile::setPermissions(m_settingsPath, settingsMode));
+    }
+    const QByteArray settingsBefore = fileBytes(m_settingsPath);
+    for (QString& argument : arguments) {
+        argument.replace(u"SETTINGS"_qs, m_settingsPath);
+    }
+
+    QDir::setCurrent(m_dir->path());
+    const Run run = runAdmin(arguments);
+
+    QVERIFY(run.exitCode != 0);
+    QCOMPARE(run.out, QByteArray());
+    QVERIFY2(isOneLine(run.err), run.err.constData());
+    QVERIFY2(run.err.startsWith("ctprint-admin: "), run.err.constData());
+    QVERIFY2(QString::fromUtf8(run.err).contains(expected), run.err.constData());
+    // Nothing is left behind: no database, and no password written into the settings.
+    QCOMPARE(fileBytes(m_settingsPath), settingsBefore);
+    QVERIFY(!QFile::exists(m_databasePath));
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files),
+             settingsBefore.isEmpty() ? QStringList() : QStringList{u"ctprint.ini"_qs});
+}
+
+void TestAdminInit::defaultSettingsLieBesideTheProgram()
+{
+    const QString program = m_dir->filePath(u"ctprint-admin"_qs);
+    QVERIFY(QFile::copy(QStringLiteral(CTPRINT_ADMIN_PATH), program));
+
+    const Run run = runAdmin({u"init"_qs}, program);
+
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(modeOf(m_settingsPath), OwnerReadWrite);
+    checkStoreWorks(Settings(m_settingsPath).databaseConfig());
+}
+
+QTEST_GUILESS_MAIN(TestAdminInit)
+#include "tst_admininit.moc"

@@ -1,0 +1,403 @@
+// What is particular to the SQLCipher store: its key, its file, its schema and its index.
+
+#include "app/Error.h"
+#include "app/Settings.h"
+#include "store/SqlCipherStore.h"
+#include "store/TicketStoreFactory.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sqlcipher/sqlite3.h>
+
+namespace {
+const QString Key = QStringLiteral("cipher test key");
+const QString NotADatabase = QStringLiteral("file is encrypted or is not a database");
+
+QString errorOf(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const Error& error) {
+        return error.message();
+    }
+    return {};
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+DatabaseConfig configFor(const QString& path, const QString& password = Key)
+{
+    DatabaseConfig config;
+    config.path = path;
+    config.password = password;
+    return config;
+}
+
+TicketRecord ticket(const QString& plate, const QString& date = QStringLiteral("2026-12-01"))
+{
+    return TicketRecord{QStringLiteral("8201"), plate, QStringLiteral("张三"), date,
+                        QStringLiteral("12:00:00")};
+}
+
+// A second, plain connection beside the store's, keyed the same way.
+class RawDatabase
+{
+    Q_DISABLE_COPY(RawDatabase)
+
+public:
+    explicit RawDatabase(const QString& path, const QString& password = Key)
+    {
+        sqlite3_open_v2(path.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                        nullptr);
+        const QByteArray key = password.toUtf8();
+        sqlite3_key(m_db, key.constData(), int(key.size()));
+    }
+    ~RawDatabase() { sqlite3_close_v2(m_db); }
+
+    void execute(const QString& sql)
+    {
+        if (sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+            throw Error(QString::fromUtf8(sqlite3_errmsg(m_db)));
+        }
+    }
+
+    // Every row's columns joined by '|', after binding the parameters as text.
+    QStringList query(const QString& sql, const QStringList& parameters = {})
+    {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(m_db, sql.toUtf8().constData(), -1, &statement, nullptr) != SQLITE_OK) {
+            throw Error(QString::fromUtf8(sqlite3_errmsg(m_db)));
+        }
+        for (int i = 0; i < parameters.size(); ++i) {
+            sqlite3_bind_text(statement, i + 1, parameters.at(i).toUtf8().constData(), -1, SQLITE_TRANSIENT);
+        }
+        QStringList rows;
+        while (sqlite3_step(statement) == SQLITE_ROW) {
+            QStringList columns;
+            for (int c = 0; c < sqlite3_column_count(statement); ++c) {
+                columns << QString::fromUtf8(
+                    reinterpret_cast<const char*>(sqlite3_column_text(statement, c)));
+            }
+            rows << columns.join(QLatin1Char('|'));
+        }
+        sqlite3_finalize(statement);
+        return rows;
+    }
+
+private:
+    sqlite3* m_db = nullptr;
+};
+
+void checkFailsDisconnected(TicketStore& store, const QString& expected)
+{
+    QCOMPARE(errorOf([&] { store.openConnection(); }), expected);
+    QVERIFY(!store.isConnected());
+    // Every later use tries the connection again and fails the same way.
+    QCOMPARE(errorOf([&] { store.openTicketTable(); }), expected);
+    QCOMPARE(errorOf([&] { store.dayQuery(u"%"_qs, u"%"_qs); }), expected);
+    QCOMPARE(errorOf([&] { store.stageTicket(ticket(u"AB123"_qs)); }), expected);
+    QVERIFY(!store.isConnected());
+    QVERIFY(!store.isTicketTableOpen());
+}
+} // namespace
+
+class TestSqlCipherStore : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void openConnectionFails_data();
+    void openConnectionFails();
+    void untrustedSettingsPasswordIsNotUsed();
+    void laterOpenRetriesConnection_data();
+    void laterOpenRetriesConnection();
+    void ticketTableProblems_data();
+    void ticketTableProblems();
+    void extraColumnsKeepTheirDefaults();
+    void dayQueryPlan_data();
+    void dayQueryPlan();
+    void fileIsUnreadableWithoutKey();
+    void lockedDatabase();
+    void secondStagedTicketWaitsForNone();
+    void createDatabaseRefusesEmptyPassword();
+    void createDatabaseIsUndoneWhenFinishingFails();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_path;
+};
+
+void TestSqlCipherStore::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_path = m_dir->filePath(u"data.db"_qs);
+}
+
+void TestSqlCipherStore::openConnectionFails_data()
+{
+    QTest::addColumn<QString>("fileContent");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("wrong password") << u"database"_qs << u"wrong key"_qs << NotADatabase;
+    QTest::newRow("empty password") << u"database"_qs << QString() << NotADatabase;
+    QTest::newRow("missing file") << u"none"_qs << Key << u"unable to open database file"_qs;
+    QTest::newRow("not a database") << u"text"_qs << Key << NotADatabase;
+}
+
+void TestSqlCipherStore::openConnectionFails()
+{
+    QFETCH(QString, fileContent);
+    QFETCH(QString, password);
+    QFETCH(QString, expected);
+    if (fileContent == u"database"_qs) {
+        SqlCipherStore::createDatabase(configFor(m_path));
+        SqlCipherStore(configFor(m_path)).appendTicket(ticket(u"AB123"_qs));
+    } else if (fileContent == u"text"_qs) {
+        QFile file(m_path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(4096, 'x'));
+    }
+    const QByteArray before = fileBytes(m_path);
+    SqlCipherStore store(configFor(m_path, password));
+
+    checkFailsDisconnected(store, expected);
+
+    // A failed open neither creates nor touches the file.
+    QCOMPARE(QFile::exists(m_path), fileContent != u"none"_qs);
+    QCOMPARE(fileBytes(m_path), before);
+}
+
+void TestSqlCipherStore::untrustedSettingsPasswordIsNotUsed()
+{
+    const QString settingsPath = m_dir->filePath(u"ctprint.ini"_qs);
+    Settings settings(settingsPath);
+    settings.setValue(u"Database/Password"_qs, Key);
+    SqlCipherStore::createDatabase(settings.databaseConfig());
+    QVERIFY(QFile::setPermissions(settingsPath, QFile::permissions(settingsPath) | QFileDevice::ReadOther));
+
+    const DatabaseConfig untrusted = settings.databaseConfig();
+    QVERIFY(untrusted.password.isEmpty());
+    QVERIFY(untrusted.passwordProblem.contains(u"chmod 600"_qs));
+    const auto store = createTicketStore(untrusted);
+    checkFailsDisconnected(*store, untrusted.passwordProblem);
+
+    QVERIFY(QFile::setPermissions(settingsPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    const auto trusted = createTicketStore(settings.databaseConfig());
+    trusted->openTicketTable();
+    QVERIFY(trusted->isTicketTableOpen());
+}
+
+void TestSqlCipherStore::laterOpenRetriesConnection_data()
+{
+    QTest::addColumn<QString>("repair");
+    QTest::addColumn<QString>("operation");
+    for (const QString& repair : {u"file appears"_qs, u"file with the right key replaces it"_qs}) {
+        for (const QString& operation : {u"openTicketTable"_qs, u"dayQuery"_qs, u"stageTicket"_qs}) {
+            QTest::newRow(qPrintable(repair + u", then "_qs + operation)) << repair << operation;
+        }
+    }
+}
+
+void TestSqlCipherStore::laterOpenRetriesConnection()
+{
+    QFETCH(QString, repair);
+    QFETCH(QString, operation);
+    const QString spare = m_dir->filePath(u"spare.db"_qs);
+    SqlCipherStore::createDatabase(configFor(spare));
+    SqlCipherStore(configFor(spare)).appendTicket(ticket(u"AB123"_qs));
+    if (repair != u"file appears"_qs) {
+        SqlCipherStore::createDatabase(configFor(m_path, u"another key"_qs));
+    }
+    SqlCipherStore store(configFor(m_path));
+    QVERIFY(!errorOf([&] { store.openConnection(); }).isEmpty());
+    QVERIFY(!store.isConnected());
+
+    QFile::remove(m_path);
+    QVERIFY(QFile::rename(spare, m_path));
+    if (operation == u"openTicketTable"_qs) {
+        store.openTicketTable();
+        QVERIFY(store.isTicketTableOpen());
+    } else if (operation == u"dayQuery"_qs) {
+        QCOMPARE(store.dayQuery(u"%"_qs, u"%"_qs).size(), 1);
+    } else {
+        store.stageTicket(ticket(u"CD456"_qs))->commit();
+        QCOMPARE(store.dayQuery(u"%"_qs, u"CD456"_qs).size(), 1);
+    }
+    QVERIFY(store.isConnected());
+}
+
+void TestSqlCipherStore::ticketTableProblems_data()
+{
+    QTest::addColumn<QString>("schema");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("no table") << u"CREATE TABLE other (房间号 TEXT)"_qs << u"no such table: xiaoshou"_qs;
+    QTest::newRow("no 日期") << u"CREATE TABLE xiaoshou (房间号 TEXT, 车牌号 TEXT, 服务员 TEXT, 时间 TEXT)"_qs
+                             << u"no such column: 日期"_qs;
+    QTest::newRow("no 车牌号") << u"CREATE TABLE xiaoshou (房间号 TEXT, 服务员 TEXT, 日期 TEXT, 时间 TEXT)"_qs
+                               << u"no such column: 车牌号"_qs;
+    QTest::newRow("a view") << u"CREATE TABLE t (房间号, 车牌号, 服务员, 日期, 时间);"
+                               "CREATE VIEW xiaoshou AS SELECT * FROM t"_qs
+                            << u"cannot modify xiaoshou because it is a view"_qs;
+}
+
+void TestSqlCipherStore::ticketTableProblems()
+{
+    QFETCH(QString, schema);
+    QFETCH(QString, expected);
+    RawDatabase(m_path).execute(schema);
+    SqlCipherStore store(configFor(m_path));
+    store.openConnection();
+
+    QCOMPARE(errorOf([&] { store.openTicketTable(); }), expected);
+    QVERIFY(!store.isTicketTableOpen());
+    QVERIFY(store.isConnected());
+    QCOMPARE(errorOf([&] { store.stageTicket(ticket(u"AB123"_qs)); }), expected);
+    QVERIFY(!store.isTicketTableOpen());
+}
+
+void TestSqlCipherStore::extraColumnsKeepTheirDefaults()
+{
+    RawDatabase raw(m_path);
+    raw.execute(u"CREATE TABLE xiaoshou (编号 INTEGER PRIMARY KEY, 房间号 TEXT, 车牌号 TEXT, 服务员 TEXT,"
+                " 日期 TEXT, 时间 TEXT, 备注 TEXT DEFAULT '无')"_qs);
+    SqlCipherStore store(configFor(m_path));
+    const TicketRecord stored = ticket(u"京A12345"_qs);
+
+    store.appendTicket(stored);
+
+    QCOMPARE(store.dayQuery(stored.date, u"%"_qs), QList<TicketRecord>{stored});
+    QCOMPARE(raw.query(u"SELECT 编号, 车牌号, 备注 FROM xiaoshou"_qs), QStringList{u"1|京A12345|无"_qs});
+}
+
+void TestSqlCipherStore::dayQueryPlan_data()
+{
+    QTest::addColumn<QString>("datePattern");
+    QTest::addColumn<QString>("platePattern");
+    QTest::addColumn<bool>("byIndex");
+    QTest::newRow("day") << u"2026-12-01"_qs << u"%"_qs << true;
+    QTest::newRow("day and plate") << u"2026-12-01"_qs << u"京A%"_qs << true;
+    QTest::newRow("month") << u"2026-12%"_qs << u"%"_qs << true;
+    QTest::newRow("one character left open") << u"2026-12-0_"_qs << u"%"_qs << true;
+    // No prefix to seek to: the whole table is read.
+    QTest::newRow("any date") << u"%"_qs << u"%"_qs << false;
+}
+
+void TestSqlCipherStore::dayQueryPlan()
+{
+    QFETCH(QString, datePattern);
+    QFETCH(QString, platePattern);
+    QFETCH(bool, byIndex);
+    SqlCipherStore::createDatabase(configFor(m_path));
+    RawDatabase raw(m_path);
+    const QString statement = QString::fromUtf8(SqlCipherStore::dayQueryStatement());
+
+    const QString plan =
+        raw.query(u"EXPLAIN QUERY PLAN "_qs + statement, {datePattern, platePattern}).join(QLatin1Char('\n'));
+
+    QCOMPARE(plan.contains(u"USING INDEX xiaoshou_date"_qs), byIndex);
+    QCOMPARE(plan.contains(u"SCAN TABLE xiaoshou"_qs), !byIndex);
+}
+
+void TestSqlCipherStore::fileIsUnreadableWithoutKey()
+{
+    SqlCipherStore::createDatabase(configFor(m_path));
+    {
+        SqlCipherStore store(configFor(m_path));
+        store.appendTicket(
+            TicketRecord{u"ROOM4711"_qs, u"PLATE0815"_qs, u"张三"_qs, u"2026-12-01"_qs, u"12:00:00"_qs});
+    }
+    const auto sqlcipher = [&](const QStringList& arguments, const QByteArray& input) {
+        QProcess process;
+        process.start(u"sqlcipher"_qs, arguments);
+        process.write(input);
+        process.closeWriteChannel();
+        process.waitForFinished();
+        return std::make_pair(process.exitCode(),
+                              process.readAllStandardOutput() + process.readAllStandardError());
+    };
+
+    const auto [keylessExit, keylessOutput] = sqlcipher({m_path, u"select count(*) from xiaoshou;"_qs}, {});
+    QVERIFY(keylessExit != 0);
+    QVERIFY2(keylessOutput.contains(NotADatabase.toUtf8()), keylessOutput.constData());
+
+    const auto [keyedExit, keyedOutput] =
+        sqlcipher({m_path}, "PRAGMA key = '" + Key.toUtf8() + "';\nselect count(*) from xiaoshou;\n");
+    QCOMPARE(keyedExit, 0);
+    QCOMPARE(keyedOutput.trimmed(), QByteArray("1"));
+
+    for (const QString& file : {m_path, m_path + u"-wal"_qs}) {
+        const QByteArray bytes = fileBytes(file);
+        QVERIFY(!bytes.contains("SQLite format 3"));
+        QVERIFY(!bytes.contains("xiaoshou"));
+        QVERIFY(!bytes.contains("ROOM4711"));
+        QVERIFY(!bytes.contains("PLATE0815"));
+    }
+}
+
+void TestSqlCipherStore::lockedDatabase()
+{
+    SqlCipherStore::createDatabase(configFor(m_path));
+    SqlCipherStore store(configFor(m_path));
+    store.openTicketTable();
+    RawDatabase otherDesk(m_path);
+    otherDesk.execute(
+        u"BEGIN IMMEDIATE; INSERT INTO xiaoshou (车牌号, 日期) VALUES ('OTHER', '2026-12-01')"_qs);
+
+    // The busy timeout runs out while the other desk holds the write lock.
+    QCOMPARE(errorOf([&] { store.stageTicket(ticket(u"AB123"_qs)); }), u"database is locked"_qs);
+    QVERIFY(store.isTicketTableOpen());
+    QVERIFY(store.dayQuery(u"%"_qs, u"%"_qs).isEmpty());
+
+    otherDesk.execute(u"COMMIT"_qs);
+    store.stageTicket(ticket(u"AB123"_qs))->commit();
+    QCOMPARE(store.dayQuery(u"2026-12-01"_qs, u"%"_qs).size(), 2);
+}
+
+void TestSqlCipherStore::secondStagedTicketWaitsForNone()
+{
+    SqlCipherStore::createDatabase(configFor(m_path));
+    SqlCipherStore store(configFor(m_path));
+    const auto first = store.stageTicket(ticket(u"AB123"_qs));
+
+    // One open transaction per connection: a ticket staged meanwhile fails, the first still commits.
+    QCOMPARE(errorOf([&] { store.stageTicket(ticket(u"CD456"_qs)); }),
+             u"cannot start a transaction within a transaction"_qs);
+    first->commit();
+    QCOMPARE(errorOf([&] { first->commit(); }), u"The ticket has already been committed"_qs);
+
+    QCOMPARE(store.dayQuery(u"%"_qs, u"%"_qs), QList<TicketRecord>{ticket(u"AB123"_qs)});
+}
+
+void TestSqlCipherStore::createDatabaseRefusesEmptyPassword()
+{
+    // Without a key SQLCipher would write a plain, unencrypted file.
+    QCOMPARE(errorOf([&] { SqlCipherStore::createDatabase(configFor(m_path, QString())); }),
+             u"The database password is empty"_qs);
+    QVERIFY(!QFile::exists(m_path));
+}
+
+void TestSqlCipherStore::createDatabaseIsUndoneWhenFinishingFails()
+{
+    const auto failingFinish = [] {
+        throw Error(u"Cannot write the settings file"_qs);
+    };
+
+    QCOMPARE(errorOf([&] { SqlCipherStore::createDatabase(configFor(m_path), failingFinish); }),
+             u"Cannot write the settings file"_qs);
+
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    SqlCipherStore::createDatabase(configFor(m_path));
+    SqlCipherStore(configFor(m_path)).openTicketTable();
+}
+
+QTEST_GUILESS_MAIN(TestSqlCipherStore)
+#include "tst_sqlcipherstore.moc"
