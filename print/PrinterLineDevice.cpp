@@ -34,8 +34,7 @@ qsizetype nextGraphemeBoundary(const QString& text)
 
 PrinterLineDevice::PrinterLineDevice(std::unique_ptr<PrintTarget> target)
     : m_target(std::move(target))
-{
-}
+{}
 
 PrinterLineDevice::~PrinterLineDevice()
 {

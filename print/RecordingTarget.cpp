@@ -70,8 +70,7 @@ RecordingTarget::RecordingTarget(int printableWidth, int printableHeight)
     : m_log(std::make_shared<Log>())
     , m_width(printableWidth)
     , m_height(printableHeight)
-{
-}
+{}
 
 std::unique_ptr<PrintSurface> RecordingTarget::beginJob()
 {

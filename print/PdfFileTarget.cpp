@@ -1,0 +1,70 @@
+#include "print/PdfFileTarget.h"
+
+#include "app/Error.h"
+#include "print/PdfJobSurface.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPageSize>
+#include <QTemporaryFile>
+
+PdfFileTarget::PdfFileTarget(QString directory, Clock clock)
+    : m_directory(std::move(directory))
+    , m_clock(std::move(clock))
+{}
+
+QPageLayout PdfFileTarget::receiptPageLayout()
+{
+    const QPageSize roll(QSizeF(58, 297), QPageSize::Millimeter, QStringLiteral("58 mm roll"));
+    return QPageLayout(roll, QPageLayout::Portrait, QMarginsF(5, 0, 5, 0), QPageLayout::Millimeter);
+}
+
+std::unique_ptr<PrintSurface> PdfFileTarget::beginJob()
+{
+    const QString shownPath = QDir::toNativeSeparators(m_directory);
+    if (!QDir().mkpath(m_directory)) {
+        throw Error(QStringLiteral("Cannot create the receipt folder %1").arg(shownPath));
+    }
+    // The job is written under a hidden name and gets its real one only once it is complete.
+    auto file =
+        std::make_unique<QTemporaryFile>(QDir(m_directory).filePath(QStringLiteral(".receipt-XXXXXX.part")));
+    if (!file->open()) {
+        throw Error(
+            QStringLiteral("Cannot write receipts to the folder %1: %2").arg(shownPath, file->errorString()));
+    }
+    return std::make_unique<PdfJobSurface>(
+        std::move(file), receiptPageLayout(), [this](QTemporaryFile& pdf) { keep(pdf); },
+        QStringLiteral("Cannot write receipts to the folder %1").arg(shownPath));
+}
+
+void PdfFileTarget::keep(QTemporaryFile& pdf)
+{
+    // A clock set back must not make a later receipt sort before an earlier one.
+    QDateTime stamp = m_clock().toUTC();
+    if (m_lastStamp.isValid() && stamp < m_lastStamp) {
+        stamp = m_lastStamp;
+    }
+    m_lastStamp = stamp;
+
+    const QString prefix =
+        QDir(m_directory)
+            .filePath(QStringLiteral("receipt-%1-")
+                          .arg(stamp.toString(QStringLiteral("yyyyMMdd'T'HHmmss.zzz'Z'"))));
+    for (;;) {
+        ++m_sequence;
+        const QString name =
+            prefix + QString::number(m_sequence).rightJustified(6, u'0') + QStringLiteral(".pdf");
+        if (QFileInfo::exists(name)) {
+            continue;
+        }
+        // Renaming never replaces an existing file, so a name taken meanwhile just moves us on.
+        if (pdf.rename(name)) {
+            pdf.setAutoRemove(false);
+            return;
+        }
+        if (!QFileInfo::exists(name)) {
+            throw Error(QStringLiteral("Cannot save the receipt as %1: %2")
+                            .arg(QDir::toNativeSeparators(name), pdf.errorString()));
+        }
+    }
+}

@@ -1,0 +1,94 @@
+#include "print/PdfJobSurface.h"
+
+#include "app/Error.h"
+
+#include <QFontMetrics>
+
+namespace {
+// The printer font: face and style never change, only the size.
+const QString PrinterFontFamily = QStringLiteral("MS Sans Serif");
+} // namespace
+
+PdfJobSurface::PdfJobSurface(std::unique_ptr<QTemporaryFile> file, const QPageLayout& layout,
+                             Delivery delivery, const QString& beginFailure)
+    : m_file(std::move(file))
+    , m_writer(m_file.get())
+    , m_delivery(std::move(delivery))
+{
+    m_writer.setResolution(Resolution);
+    m_writer.setCreator(QStringLiteral("ctprint"));
+    if (!m_file->isOpen() || !m_writer.setPageLayout(layout) || !m_painter.begin(&m_writer)) {
+        m_file->remove();
+        throw Error(beginFailure);
+    }
+}
+
+PdfJobSurface::~PdfJobSurface()
+{
+    if (m_painter.isActive()) {
+        abort();
+    }
+}
+
+int PdfJobSurface::printableWidth() const
+{
+    return m_writer.width();
+}
+
+int PdfJobSurface::printableHeight() const
+{
+    return m_writer.height();
+}
+
+void PdfJobSurface::setFontPointSize(int points)
+{
+    // Point sizes are taken at the writer's resolution, the painter's device.
+    m_painter.setFont(QFont(PrinterFontFamily, points));
+}
+
+QSize PdfJobSurface::textExtent(const QString& text) const
+{
+    if (text.isEmpty()) {
+        return {0, 0};
+    }
+    const QFontMetrics metrics = m_painter.fontMetrics();
+    return {metrics.horizontalAdvance(text), metrics.height()};
+}
+
+int PdfJobSurface::characterHeight() const
+{
+    return m_painter.fontMetrics().height();
+}
+
+void PdfJobSurface::drawText(int x, int top, const QString& text)
+{
+    m_painter.drawText(QPoint(x, top + m_painter.fontMetrics().ascent()), text);
+}
+
+void PdfJobSurface::newPage()
+{
+    if (!m_writer.newPage()) {
+        m_pageFailed = true;
+    }
+}
+
+void PdfJobSurface::finish()
+{
+    const bool drawn = m_painter.end() && !m_pageFailed;
+    if (!drawn || !m_file->flush()) {
+        throw Error(QStringLiteral("The receipt could not be written to %1: %2")
+                        .arg(m_file->fileName(), m_file->errorString()));
+    }
+    m_delivery(*m_file);
+}
+
+void PdfJobSurface::abort()
+{
+    if (m_painter.isActive()) {
+        m_painter.end();
+    }
+    // A delivered file belongs to its new owner; everything else goes.
+    if (m_file->autoRemove()) {
+        m_file->remove();
+    }
+}
