@@ -1,0 +1,369 @@
+#include "store/PostgresStore.h"
+
+#include "app/Error.h"
+
+#include <QStringList>
+
+#include <pqxx/pqxx>
+
+namespace {
+// SQLite's LIKE folds only A-Z, while lower() and ILIKE fold every letter: both sides are folded
+// with translate() instead. ESCAPE '' makes a backslash an ordinary character, as in SQLite. The
+// index is on the very expression the day query filters on, with text_pattern_ops, so that a
+// pattern's fixed prefix is served by the index whatever the database's collation.
+constexpr const char* CreateTableSql = "CREATE TABLE IF NOT EXISTS xiaoshou ("
+                                       " id bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY,"
+                                       " 房间号 text,"
+                                       " 车牌号 text,"
+                                       " 服务员 text,"
+                                       " 日期 text,"
+                                       " 时间 text)";
+constexpr const char* CreateIndexSql =
+    "CREATE INDEX IF NOT EXISTS xiaoshou_date ON xiaoshou"
+    " (translate(日期, 'ABCDEFGHIJKLMNOPQRSTUVWXYZ', 'abcdefghijklmnopqrstuvwxyz') text_pattern_ops)";
+// The day query orders by id, which is issue order.
+constexpr const char* ColumnCheckSql =
+    "SELECT id, 房间号, 车牌号, 服务员, 日期, 时间 FROM xiaoshou WHERE false";
+constexpr const char* InsertSql =
+    "INSERT INTO xiaoshou (房间号, 车牌号, 服务员, 日期, 时间) VALUES ($1, $2, $3, $4, $5)";
+constexpr const char* DayQuerySql =
+    "SELECT 房间号, 车牌号, 服务员, 日期, 时间 FROM xiaoshou"
+    " WHERE translate(日期, 'ABCDEFGHIJKLMNOPQRSTUVWXYZ', 'abcdefghijklmnopqrstuvwxyz')"
+    " LIKE translate($1, 'ABCDEFGHIJKLMNOPQRSTUVWXYZ', 'abcdefghijklmnopqrstuvwxyz') ESCAPE ''"
+    " AND translate(车牌号, 'ABCDEFGHIJKLMNOPQRSTUVWXYZ', 'abcdefghijklmnopqrstuvwxyz')"
+    " LIKE translate($2, 'ABCDEFGHIJKLMNOPQRSTUVWXYZ', 'abcdefghijklmnopqrstuvwxyz') ESCAPE ''"
+    " ORDER BY id";
+
+// Without a bound the desk would hang on a server that does not answer.
+constexpr const char* ConnectTimeoutSeconds = "10";
+
+// The provider's text. A server error is its primary message, without the severity label and the
+// context libpq appends (statement position, PL/pgSQL context); a failure of libpq itself, such as
+// a refused connection, is its whole text.
+QString providerMessage(const std::exception& error)
+{
+    QStringList lines;
+    for (const QString& line : QString::fromUtf8(error.what()).split(QLatin1Char('\n'))) {
+        if (!line.trimmed().isEmpty()) {
+            lines.append(line.trimmed());
+        }
+    }
+    for (const QString& severity :
+         {QStringLiteral("ERROR:  "), QStringLiteral("FATAL:  "), QStringLiteral("PANIC:  ")}) {
+        if (!lines.isEmpty() && lines.first().startsWith(severity)) {
+            return lines.first().mid(severity.size());
+        }
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+QString fieldText(const pqxx::field& field)
+{
+    return QString::fromUtf8(field.c_str(), qsizetype(field.size()));
+}
+
+// A value in libpq's connection string syntax: single-quoted, with \ and ' escaped by a backslash.
+std::string conninfoValue(const QString& value)
+{
+    std::string quoted = "'";
+    for (const char c : value.toStdString()) {
+        if (c == '\\' || c == '\'') {
+            quoted += '\\';
+        }
+        quoted += c;
+    }
+    quoted += '\'';
+    return quoted;
+}
+
+} // namespace
+
+struct PostgresStore::Session
+{
+    Q_DISABLE_COPY(Session)
+
+    explicit Session(const std::string& conninfo)
+        : connection(conninfo)
+    {}
+
+    bool usable() const { return !broken && connection.is_open(); }
+
+    pqxx::connection connection;
+    // The staged ticket's transaction, while one is open.
+    pqxx::work* staged = nullptr;
+    bool broken = false;
+};
+
+namespace {
+void markBroken(PostgresStore::Session* session)
+{
+    if (session) {
+        session->broken = true;
+    }
+}
+
+class PostgresStagedTicket : public StagedTicket
+{
+    Q_DISABLE_COPY(PostgresStagedTicket)
+
+public:
+    PostgresStagedTicket(std::shared_ptr<PostgresStore::Session> session,
+                         std::unique_ptr<pqxx::work> transaction)
+        : m_session(std::move(session))
+        , m_transaction(std::move(transaction))
+    {
+        m_session->staged = m_transaction.get();
+    }
+
+    // An uncommitted transaction is rolled back as it is destroyed.
+    ~PostgresStagedTicket() override { end(); }
+
+    void commit() override
+    {
+        if (!m_transaction) {
+            throw Error(m_committed ? QStringLiteral("The ticket has already been committed")
+                                    : QStringLiteral("The ticket's transaction has already ended"));
+        }
+        // Whatever the outcome, the transaction is over: a commit whose outcome is unknown (the
+        // connection lost on the way) is reported, never sent again.
+        try {
+            m_transaction->commit();
+            m_committed = true;
+        } catch (const pqxx::broken_connection& error) {
+            markBroken(m_session.get());
+            end();
+            throw Error(providerMessage(error));
+        } catch (const pqxx::in_doubt_error& error) {
+            markBroken(m_session.get());
+            end();
+            throw Error(providerMessage(error));
+        } catch (const std::exception& error) {
+            end();
+            throw Error(providerMessage(error));
+        }
+        end();
+    }
+
+private:
+    void end()
+    {
+        m_session->staged = nullptr;
+        m_transaction.reset();
+    }
+
+    std::shared_ptr<PostgresStore::Session> m_session;
+    std::unique_ptr<pqxx::work> m_transaction;
+    bool m_committed = false;
+};
+} // namespace
+
+PostgresStore::Session& PostgresStore::connectedSession()
+{
+    if (!isConnected()) {
+        m_session.reset();
+        if (!m_config.passwordProblem.isEmpty()) {
+            throw Error(m_config.passwordProblem);
+        }
+        m_session = std::make_shared<Session>(connectionString(m_config));
+    }
+    return *m_session;
+}
+
+template <typename Operation> auto PostgresStore::withProviderErrors(const Operation& operation)
+{
+    try {
+        return operation();
+    } catch (const Error&) {
+        throw;
+    } catch (const pqxx::broken_connection& error) {
+        markBroken(m_session.get());
+        m_session.reset();
+        throw Error(providerMessage(error));
+    } catch (const pqxx::in_doubt_error& error) {
+        markBroken(m_session.get());
+        m_session.reset();
+        throw Error(providerMessage(error));
+    } catch (const std::exception& error) {
+        throw Error(providerMessage(error));
+    }
+}
+
+template <typename Read> auto PostgresStore::read(const Read& query)
+{
+    return withProviderErrors([&] {
+        if (m_session && m_session->staged) {
+            // Inside the staged ticket's transaction, which it sees; the savepoint keeps a failed
+            // query from undoing the ticket.
+            pqxx::subtransaction savepoint(*m_session->staged);
+            auto result = query(savepoint);
+            savepoint.commit();
+            return result;
+        }
+        const bool reused = isConnected();
+        try {
+            pqxx::nontransaction transaction(connectedSession().connection);
+            return query(transaction);
+        } catch (const pqxx::broken_connection&) {
+            if (!reused) {
+                throw;
+            }
+        }
+        // The connection broke since its last use; a read is safe to run again on a new one.
+        m_session.reset();
+        pqxx::nontransaction transaction(connectedSession().connection);
+        return query(transaction);
+    });
+}
+
+PostgresStore::PostgresStore(DatabaseConfig config)
+    : m_config(std::move(config))
+{}
+
+PostgresStore::~PostgresStore() = default;
+
+std::string PostgresStore::connectionString(const DatabaseConfig& config)
+{
+    const std::pair<const char*, QString> parameters[] = {
+        {"host", config.pgHost},
+        {"port", QString::number(config.pgPort)},
+        {"dbname", config.pgName},
+        {"user", config.pgUser},
+        {"password", config.password},
+        {"client_encoding", QStringLiteral("UTF8")},
+        {"connect_timeout", QString::fromLatin1(ConnectTimeoutSeconds)},
+        {"application_name", QStringLiteral("ctprint")},
+    };
+    std::string conninfo;
+    for (const auto& [keyword, value] : parameters) {
+        // libpq reads the string up to a NUL: a value holding one would be cut short silently.
+        if (value.contains(QChar(u'\0'))) {
+            throw Error(
+                QStringLiteral("The database setting %1 holds a NUL character").arg(QLatin1String(keyword)));
+        }
+        conninfo += keyword;
+        conninfo += '=';
+        conninfo += conninfoValue(value);
+        conninfo += ' ';
+    }
+    return conninfo;
+}
+
+QString PostgresStore::createSchema(const DatabaseConfig& config, const std::function<void()>& beforeFinish)
+{
+    if (!config.passwordProblem.isEmpty()) {
+        throw Error(config.passwordProblem);
+    }
+    if (config.password.isEmpty()) {
+        throw Error(
+            QStringLiteral("The database password is empty: set Database/Password to the password of the "
+                           "PostgreSQL role %1")
+                .arg(config.pgUser));
+    }
+    const QString database = QStringLiteral("PostgreSQL database %1 on %2:%3")
+                                 .arg(config.pgName, config.pgHost, QString::number(config.pgPort));
+    QStringList done;
+    try {
+        pqxx::connection connection(connectionString(config));
+        pqxx::work transaction(connection);
+        // "already exists, skipping" notices would only repeat what the report says.
+        transaction.exec0("SET LOCAL client_min_messages = warning");
+        const std::string encoding = transaction.exec1("SHOW server_encoding")[0].c_str();
+        // In any other encoding "_" would match a byte instead of a character.
+        if (encoding != "UTF8") {
+            throw Error(QStringLiteral("The %1 uses the encoding %2; the ticket table needs UTF8")
+                            .arg(database, QString::fromStdString(encoding)));
+        }
+        const bool hadTable = !transaction.exec1("SELECT to_regclass('xiaoshou')")[0].is_null();
+        const bool hadIndex = !transaction.exec1("SELECT to_regclass('xiaoshou_date')")[0].is_null();
+        transaction.exec0(CreateTableSql);
+        // A table made elsewhere must still have the columns the desks use.
+        transaction.exec0(ColumnCheckSql);
+        transaction.exec0(CreateIndexSql);
+        done.append(hadTable ? QStringLiteral("table xiaoshou already exists and was left unchanged")
+                             : QStringLiteral("created table xiaoshou"));
+        done.append(hadIndex ? QStringLiteral("index xiaoshou_date already exists")
+                             : QStringLiteral("created index xiaoshou_date"));
+        if (beforeFinish) {
+            beforeFinish();
+        }
+        transaction.commit();
+    } catch (const Error&) {
+        throw;
+    } catch (const std::exception& error) {
+        throw Error(providerMessage(error));
+    }
+    return database + QStringLiteral(": ") + done.join(QStringLiteral("; "));
+}
+
+const char* PostgresStore::dayQueryStatement()
+{
+    return DayQuerySql;
+}
+
+void PostgresStore::openConnection()
+{
+    withProviderErrors([this] { connectedSession(); });
+}
+
+bool PostgresStore::isConnected() const
+{
+    return m_session && m_session->usable();
+}
+
+void PostgresStore::openTicketTable()
+{
+    m_tableOpen = false;
+    // Reads the table's definition only, no ticket.
+    read([](pqxx::transaction_base& transaction) { return transaction.exec0(ColumnCheckSql); });
+    m_tableOpen = true;
+}
+
+bool PostgresStore::isTicketTableOpen() const
+{
+    return m_tableOpen;
+}
+
+std::unique_ptr<StagedTicket> PostgresStore::stageTicket(const TicketRecord& ticket)
+{
+    if (m_session && m_session->staged) {
+        throw Error(QStringLiteral("cannot start a transaction within a transaction"));
+    }
+    if (!isTicketTableOpen()) {
+        openTicketTable();
+    }
+    return withProviderErrors([&]() -> std::unique_ptr<StagedTicket> {
+        const bool reused = isConnected();
+        std::unique_ptr<pqxx::work> transaction;
+        try {
+            transaction = std::make_unique<pqxx::work>(connectedSession().connection);
+        } catch (const pqxx::broken_connection&) {
+            if (!reused) {
+                throw;
+            }
+            // Only BEGIN went to the old connection, so starting over cannot store the ticket twice.
+            m_session.reset();
+            transaction = std::make_unique<pqxx::work>(connectedSession().connection);
+        }
+        // The insert itself is never sent twice.
+        transaction->exec_params0(InsertSql, ticket.room.toStdString(), ticket.plate.toStdString(),
+                                  ticket.attendant.toStdString(), ticket.date.toStdString(),
+                                  ticket.time.toStdString());
+        return std::make_unique<PostgresStagedTicket>(m_session, std::move(transaction));
+    });
+}
+
+QList<TicketRecord> PostgresStore::dayQuery(const QString& datePattern, const QString& platePattern)
+{
+    // Bound as an unnamed statement, planned with the patterns' values, so a date prefix uses the index.
+    return read([&](pqxx::transaction_base& transaction) {
+        const pqxx::result rows =
+            transaction.exec_params(DayQuerySql, datePattern.toStdString(), platePattern.toStdString());
+        QList<TicketRecord> tickets;
+        tickets.reserve(qsizetype(rows.size()));
+        for (const pqxx::row& row : rows) {
+            tickets.append({fieldText(row[0]), fieldText(row[1]), fieldText(row[2]), fieldText(row[3]),
+                            fieldText(row[4])});
+        }
+        return tickets;
+    });
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "store/DatabaseConfig.h"
+#include "store/TicketStore.h"
+
+#include <QString>
+#include <QtGlobal>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+// The ticket store in a PostgreSQL database that several desks share. Each store keeps one
+// connection; a connection found broken is dropped and the next operation connects again. A staged
+// ticket holds the connection's open transaction: while it is open, queries run inside it.
+class PostgresStore : public TicketStore
+{
+    Q_DISABLE_COPY(PostgresStore)
+
+public:
+    explicit PostgresStore(DatabaseConfig config);
+    ~PostgresStore() override;
+
+    // Creates the ticket table and its date index where they are missing; an existing table is
+    // kept exactly as it is. beforeFinish runs before the creation is committed; when it throws,
+    // nothing is created. Returns what it did, without secrets.
+    static QString createSchema(const DatabaseConfig& config, const std::function<void()>& beforeFinish = {});
+
+    // The statement the day query runs, with the date pattern as $1 and the plate pattern as $2.
+    static const char* dayQueryStatement();
+
+    // The libpq connection string: every value quoted, so no value can set another parameter.
+    static std::string connectionString(const DatabaseConfig& config);
+
+    void openConnection() override;
+    bool isConnected() const override;
+
+    void openTicketTable() override;
+    bool isTicketTableOpen() const override;
+
+    std::unique_ptr<StagedTicket> stageTicket(const TicketRecord& ticket) override;
+
+    QList<TicketRecord> dayQuery(const QString& datePattern, const QString& platePattern) override;
+
+    struct Session;
+
+private:
+    Session& connectedSession();
+    template <typename Read> auto read(const Read& query);
+    template <typename Operation> auto withProviderErrors(const Operation& operation);
+
+    DatabaseConfig m_config;
+    std::shared_ptr<Session> m_session;
+    bool m_tableOpen = false;
+};
