@@ -38,6 +38,11 @@ QString runInit(const QString& settingsPath)
 {
     Settings settings(settingsPath);
     DatabaseConfig config = settings.databaseConfig();
+    // A server role's password is set on the server, so it is never made up here; the shared
+    // database may already hold the table, which is then kept as it is.
+    if (config.backend == QStringLiteral("postgresql")) {
+        return createTicketDatabase(config);
+    }
     const bool generatesPassword = config.password.isEmpty() && config.passwordProblem.isEmpty();
     if (generatesPassword) {
         requirePrivateFile(settings);

@@ -1,6 +1,7 @@
 #include "store/TicketStoreFactory.h"
 
 #include "app/Error.h"
+#include "store/PostgresStore.h"
 #include "store/SqlCipherStore.h"
 
 namespace {
@@ -15,6 +16,9 @@ std::unique_ptr<TicketStore> createTicketStore(const DatabaseConfig& config)
     if (config.backend == QStringLiteral("sqlcipher")) {
         return std::make_unique<SqlCipherStore>(config);
     }
+    if (config.backend == QStringLiteral("postgresql")) {
+        return std::make_unique<PostgresStore>(config);
+    }
     throwUnknownBackend(config);
 }
 
@@ -22,6 +26,9 @@ QString createTicketDatabase(const DatabaseConfig& config, const std::function<v
 {
     if (config.backend == QStringLiteral("sqlcipher")) {
         return SqlCipherStore::createDatabase(config, beforeFinish);
+    }
+    if (config.backend == QStringLiteral("postgresql")) {
+        return PostgresStore::createSchema(config, beforeFinish);
     }
     throwUnknownBackend(config);
 }

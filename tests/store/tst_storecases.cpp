@@ -3,6 +3,7 @@
 #include "app/Error.h"
 #include "store/TicketResultSet.h"
 #include "store/TicketStoreFactory.h"
+#include "tests/pg/PgTestDatabase.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -14,7 +15,14 @@ const QString ClosedError = QStringLiteral("ADOQuery1: Cannot perform this opera
 
 QStringList storeBackends()
 {
-    return {QStringLiteral("sqlcipher")};
+    return {QStringLiteral("sqlcipher"), QStringLiteral("postgresql")};
+}
+
+// One database on the test server for the whole program; each case gets a new ticket table in it.
+PgTestDatabase& pgDatabase()
+{
+    static PgTestDatabase database;
+    return database;
 }
 
 // A new, empty database of one backend, made the way the setup tool makes it, with its ticket
@@ -26,12 +34,16 @@ class StoreFixture
 public:
     explicit StoreFixture(const QString& backend)
     {
-        if (backend != QStringLiteral("sqlcipher")) {
+        if (backend == QStringLiteral("postgresql")) {
+            pgDatabase().dropTicketTable();
+            m_config = pgDatabase().config();
+        } else if (backend == QStringLiteral("sqlcipher")) {
+            m_config.backend = backend;
+            m_config.path = m_dir.filePath(QStringLiteral("data.db"));
+            m_config.password = QStringLiteral("store cases key");
+        } else {
             throw Error(QStringLiteral("No test database for backend %1").arg(backend));
         }
-        m_config.backend = backend;
-        m_config.path = m_dir.filePath(QStringLiteral("data.db"));
-        m_config.password = QStringLiteral("store cases key");
         createTicketDatabase(m_config);
         m_store = createTicketStore(m_config);
         m_store->openConnection();
@@ -53,6 +65,7 @@ public:
     {
         DatabaseConfig config = m_config;
         config.path = m_dir.filePath(QStringLiteral("missing.db"));
+        config.pgPort = 1; // nothing listens there
         return createTicketStore(config);
     }
 
@@ -117,6 +130,7 @@ class TestStoreCases : public QObject
     Q_OBJECT
 
 private slots:
+    void init();
     void roundTrip_data();
     void roundTrip();
     void likePatterns_data();
@@ -132,6 +146,17 @@ private slots:
     void resultSetWalk_data();
     void resultSetWalk();
 };
+
+void TestStoreCases::init()
+{
+    // The PostgreSQL rows need the server of scripts/services/postgres.sh.
+    if (QString::fromUtf8(QTest::currentDataTag()).startsWith(QStringLiteral("postgresql:"))) {
+        const QString missing = PgTestDatabase::missingServer();
+        if (!missing.isEmpty()) {
+            QSKIP(qPrintable(missing));
+        }
+    }
+}
 
 void TestStoreCases::roundTrip_data()
 {
