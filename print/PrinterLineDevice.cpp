@@ -2,7 +2,10 @@
 
 #include "app/Error.h"
 
+#include <QList>
 #include <QTextBoundaryFinder>
+
+#include <algorithm>
 
 namespace {
 // Pasted text can carry control characters that would draw as boxes; each becomes one space.
@@ -17,18 +20,50 @@ QString printableText(QString text)
     return text;
 }
 
-qsizetype previousGraphemeBoundary(const QString& text, qsizetype position)
+// Where each character of the text ends; a character is a grapheme (a CJK character, an emoji,
+// a letter with its combining marks).
+QList<qsizetype> characterEnds(const QString& text)
 {
+    QList<qsizetype> ends;
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    finder.setPosition(position);
-    return std::max<qsizetype>(finder.toPreviousBoundary(), 0);
+    for (qsizetype end = finder.toNextBoundary(); end > 0; end = finder.toNextBoundary()) {
+        ends.append(end);
+    }
+    return ends;
 }
 
-qsizetype nextGraphemeBoundary(const QString& text)
+// How many characters from ends[first] on fit into `room` pixels: the longest such run, as dropping
+// the last character until the rest fits would find. Widths grow with the run, so it is found by
+// doubling and halving, which keeps a long pasted text from taking minutes. At least one.
+qsizetype fittingCount(const PrintSurface& surface, const QString& text, const QList<qsizetype>& ends,
+                       qsizetype first, int room)
 {
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    const qsizetype next = finder.toNextBoundary();
-    return next > 0 ? next : text.size();
+    const qsizetype start = first > 0 ? ends[first - 1] : 0;
+    const qsizetype available = ends.size() - first;
+    const auto fits = [&](qsizetype count) {
+        return surface.textExtent(text.mid(start, ends[first + count - 1] - start)).width() <= room;
+    };
+
+    // Most lines fit whole and are measured once.
+    constexpr qsizetype FirstProbe = 64;
+    qsizetype good = 0;
+    qsizetype bad = available + 1;
+    for (qsizetype probe = std::min(available, FirstProbe);; probe = std::min(available, 2 * probe)) {
+        if (!fits(probe)) {
+            bad = probe;
+            break;
+        }
+        good = probe;
+        if (probe == available) {
+            return available;
+        }
+    }
+    while (bad - good > 1) {
+        const qsizetype middle = (good + bad) / 2;
+        (fits(middle) ? good : bad) = middle;
+    }
+    // Not one character fits the paper: it is printed cut off rather than looping for ever.
+    return std::max<qsizetype>(good, 1);
 }
 } // namespace
 
@@ -98,25 +133,18 @@ void PrinterLineDevice::abort()
 
 void PrinterLineDevice::drawWrapped(const QString& text)
 {
-    QString rest = text;
-    while (!rest.isEmpty()) {
-        QString piece = rest;
-        QSize extent = m_surface->textExtent(piece);
-        while (!piece.isEmpty() && m_x + extent.width() > m_right) {
-            piece.truncate(previousGraphemeBoundary(piece, piece.size()));
-            extent = m_surface->textExtent(piece);
-        }
-        if (piece.isEmpty()) {
-            // Not one character fits the paper: print it cut off rather than loop for ever.
-            piece = rest.left(nextGraphemeBoundary(rest));
-            extent = m_surface->textExtent(piece);
-        }
+    const QList<qsizetype> ends = characterEnds(text);
+    qsizetype first = 0;
+    while (first < ends.size()) {
+        const qsizetype start = first > 0 ? ends[first - 1] : 0;
+        first += fittingCount(*m_surface, text, ends, first, m_right - m_x);
+        const QString piece = text.mid(start, ends[first - 1] - start);
+        const QSize extent = m_surface->textExtent(piece);
         if (extent.height() > m_lineHeight) {
             m_lineHeight = extent.height() + 2;
         }
         m_surface->drawText(m_x, m_y, piece);
-        rest.remove(0, piece.size());
-        if (rest.isEmpty()) {
+        if (first == ends.size()) {
             m_x += extent.width();
         } else {
             lineBreak();

@@ -60,6 +60,7 @@ class TestPrinterLineDevice : public QObject
 private slots:
     void wrapsAtCharacterBoundaries_data();
     void wrapsAtCharacterBoundaries();
+    void longPastedTextFillsEachLine();
     void lineAdvance_data();
     void lineAdvance();
     void pageBreaks_data();
@@ -109,6 +110,24 @@ void TestPrinterLineDevice::wrapsAtCharacterBoundaries()
     for (qsizetype i = 0; i < job.texts.size(); ++i) {
         QCOMPARE(job.texts[i].x, 0);
         QCOMPARE(job.texts[i].y, int(i) * 22);
+    }
+}
+
+void TestPrinterLineDevice::longPastedTextFillsEachLine()
+{
+    // A field can hold 32767 characters; printing them must end, with every line filled.
+    const QString text = u"停车a👍🏽"_qs.repeated(8000);
+    Printer printer;
+    const RecordingTarget::Job& job = printer.print({text});
+
+    QCOMPARE(job.lines().join(QString()), text);
+    QString following = text;
+    for (qsizetype i = 0; i + 1 < job.texts.size(); ++i) {
+        const QString& piece = job.texts[i].text;
+        following.remove(0, piece.size());
+        const QString nextCharacter = following.left(following.startsWith(u"👍"_qs) ? 4 : 1);
+        QVERIFY(RecordingTarget::textWidth(piece, 10) <= 384);
+        QVERIFY2(RecordingTarget::textWidth(piece + nextCharacter, 10) > 384, qPrintable(piece));
     }
 }
 
