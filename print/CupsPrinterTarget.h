@@ -10,11 +10,11 @@
 
 class QTemporaryFile;
 
-// Prints on the CUPS default destination found at the first job of the run; that printer, with
-// the page it had then, serves the rest of the run even when the default changes. Until a lookup
-// has succeeded each job repeats it. Each job is drawn as a PDF on the queue's own page and handed
-// to CUPS through libcups, whose answer tells whether the queue took it (Qt's own CUPS engine
-// drops that answer).
+// Prints on the CUPS default destination found at the first job of the run; that printer serves
+// the rest of the run even when the default changes. Until a lookup has succeeded each job
+// repeats it; the page is read once, at the first job that can set it up. Each job is drawn as a PDF on the
+// queue's own page and handed to CUPS through libcups, whose answer tells whether the queue took it (Qt's own
+// CUPS engine drops that answer).
 class CupsPrinterTarget : public PrintTarget
 {
     Q_DISABLE_COPY(CupsPrinterTarget)

@@ -28,8 +28,8 @@ public:
     virtual void abort() = 0;
 };
 
-// Where print jobs go. A target that stands for a printer binds it at its first successful job
-// and keeps it for the rest of the run.
+// Where print jobs go. A target that stands for a printer binds it when a job first finds it and
+// keeps it for the rest of the run.
 class PrintTarget
 {
 public:

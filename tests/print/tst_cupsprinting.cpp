@@ -340,6 +340,14 @@ void TestCupsPrinting::queueWithoutPageIsNotValid()
     QCOMPARE(failureOf([&] { printer.printTicket(u"京A00001"_qs); }), u"Printer selected is not valid"_qs);
     QVERIFY(!printer.device->isOpen());
     QVERIFY(!QFile::exists(rawOutput));
+
+    // The printer was found, so it stays bound; once it gets a driver it prints.
+    makeDefault(m_queue);
+    QCOMPARE(run(u"lpadmin"_qs, {u"-p"_qs, raw, u"-P"_qs, m_ppd}).exitCode, 0);
+    printer.printTicket(u"京A00002"_qs);
+    QCOMPARE(printer.target->printerName(), raw);
+    QVERIFY(waitUntilPrinted(raw));
+    QCOMPARE(PdfTools::lines(rawOutput), expectedLines(ticketFor(u"京A00002"_qs)));
 }
 
 void TestCupsPrinting::rejectingQueueFailsThePrint()
