@@ -1,0 +1,191 @@
+#include "desk/UnitCTPrint.h"
+#include "ui_FormCTPrint.h"
+
+#include "app/DesignScale.h"
+#include "app/Guard.h"
+#include "app/MessageBox.h"
+#include "app/Settings.h"
+#include "desk/TicketIssue.h"
+#include "store/TicketStore.h"
+
+#include <QDateTime>
+#include <QDesktopServices>
+#include <QKeyEvent>
+#include <QUrl>
+
+namespace {
+bool isEnter(const QKeyEvent& key)
+{
+    return key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter;
+}
+} // namespace
+
+TFormCTPrint::TFormCTPrint(const Settings& settings, std::unique_ptr<TicketStore> connection,
+                           PrinterLineDevice& printer, QWidget* parent)
+    : QWidget(parent)
+    , m_ui(new Ui::TFormCTPrint)
+    , ADOConnection1(std::move(connection))
+    , m_creditLink(settings.creditLink())
+{
+    Q_INIT_RESOURCE(resources);
+    setObjectName(QStringLiteral("FormCTPrint"));
+    m_ui->setupUi(this);
+    setWindowTitle(QStringLiteral("支持所有的POS58小票打印机(需安装驱动)") + QStringLiteral("  ")
+                   + settings.captionContact());
+    m_ui->Label5->setText(settings.creditText());
+    for (QLabel* label : {m_ui->Label1, m_ui->Label2, m_ui->Label3, m_ui->Label7, m_ui->Label8}) {
+        label->adjustSize();
+    }
+    scaleToWindowFont(*this, DesignTextHeight);
+    applyFixedFrame();
+
+    m_issue = std::make_unique<TicketIssue>(
+        TicketEntryFields{m_ui->Edit1, m_ui->Edit2, m_ui->Edit4, m_ui->Edit6, m_ui->Edit3, m_ui->Edit7},
+        *ADOConnection1, printer);
+
+    for (QWidget* watched : {static_cast<QWidget*>(m_ui->Edit2), static_cast<QWidget*>(m_ui->Edit4),
+                             static_cast<QWidget*>(m_ui->Edit6), static_cast<QWidget*>(m_ui->Label5)}) {
+        watched->installEventFilter(this);
+    }
+    connect(m_ui->FlatSpeedButton1, &QAbstractButton::clicked, this, [this] { guarded([this] { FlatSpeedButton1Click(); }); });
+    connect(m_ui->FlatSpeedButton2, &QAbstractButton::clicked, this, [this] { guarded([this] { FlatSpeedButton2Click(); }); });
+
+    Timer1.setObjectName(QStringLiteral("Timer1"));
+    Timer1.setInterval(1000);
+    connect(&Timer1, &QTimer::timeout, this, [this] { guarded([this] { Timer1Timer(); }); });
+    Timer1.start();
+
+    FormCreate();
+}
+
+TFormCTPrint::~TFormCTPrint() = default;
+
+const QLineEdit& TFormCTPrint::shopName() const
+{
+    return *m_ui->Edit1;
+}
+
+bool TFormCTPrint::isOpenableLink(const QString& link)
+{
+    const QUrl url(link, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && (scheme == u"http" || scheme == u"https") && !url.host().isEmpty();
+}
+
+void TFormCTPrint::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // Shown once per run; restoring from the task bar is not a new show.
+    if (!m_shown) {
+        m_shown = true;
+        guarded([this] { FormShow(); });
+    }
+}
+
+bool TFormCTPrint::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const auto& key = static_cast<const QKeyEvent&>(*event);
+        if (watched == m_ui->Edit2) {
+            guarded([&] { Edit2KeyDown(key); });
+        } else if (watched == m_ui->Edit4) {
+            guarded([&] { Edit4KeyDown(key); });
+        } else if (watched == m_ui->Edit6) {
+            guarded([&] { Edit6KeyDown(key); });
+        }
+    } else if (event->type() == QEvent::MouseButtonRelease && watched == m_ui->Label5) {
+        const auto& mouse = static_cast<const QMouseEvent&>(*event);
+        if (mouse.button() == Qt::LeftButton && m_ui->Label5->rect().contains(mouse.position().toPoint())) {
+            guarded([this] { Label5Click(); });
+        }
+    }
+    // The keys go on to the fields as usual.
+    return QWidget::eventFilter(watched, event);
+}
+
+void TFormCTPrint::FormCreate()
+{
+    // The provider's message is not shown here: the table open on show reports it.
+    try {
+        ADOConnection1->openConnection();
+    } catch (const std::exception&) {
+        MessageBox::show(nullptr, QMessageBox::Critical, QStringLiteral("Error"),
+                         QStringLiteral("提示：数据库连接出错！"), QMessageBox::Yes, QMessageBox::Yes);
+    }
+}
+
+void TFormCTPrint::FormShow()
+{
+    m_ui->Edit2->setFocus(Qt::OtherFocusReason);
+    m_ui->Edit2->selectAll();
+    refreshClock();
+    ADOConnection1->openTicketTable();
+}
+
+void TFormCTPrint::Timer1Timer()
+{
+    refreshClock();
+}
+
+void TFormCTPrint::Edit2KeyDown(const QKeyEvent& key)
+{
+    if (isEnter(key)) {
+        m_ui->Edit4->setFocus(Qt::TabFocusReason);
+    }
+}
+
+void TFormCTPrint::Edit4KeyDown(const QKeyEvent& key)
+{
+    if (isEnter(key)) {
+        m_ui->Edit6->setFocus(Qt::TabFocusReason);
+    }
+}
+
+void TFormCTPrint::Edit6KeyDown(const QKeyEvent& key)
+{
+    if (isEnter(key)) {
+        FlatSpeedButton2Click();
+    }
+}
+
+void TFormCTPrint::FlatSpeedButton1Click()
+{
+    if (!m_statistics) {
+        return;
+    }
+    if (m_statistics->isVisible()) {
+        // Brought forward as it is: nothing reset, a minimised window stays minimised.
+        m_statistics->raise();
+        m_statistics->activateWindow();
+    } else {
+        m_statistics->show();
+    }
+}
+
+void TFormCTPrint::FlatSpeedButton2Click()
+{
+    m_issue->issue();
+}
+
+void TFormCTPrint::Label5Click()
+{
+    if (isOpenableLink(m_creditLink)) {
+        QDesktopServices::openUrl(QUrl(m_creditLink, QUrl::StrictMode));
+    }
+}
+
+void TFormCTPrint::refreshClock()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    m_ui->Edit3->setText(now.date().toString(QStringLiteral("yyyy-MM-dd")));
+    m_ui->Edit7->setText(now.time().toString(QStringLiteral("HH:mm:ss")));
+}
+
+void TFormCTPrint::applyFixedFrame()
+{
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setFixedSize(size());
+    // The definition gives only the client size; the window opens at its designed place.
+    move(192, 107);
+}

@@ -1,0 +1,381 @@
+#include "app/ApplicationTitle.h"
+#include "app/DesignScale.h"
+#include "app/Fonts.h"
+#include "app/MessageBox.h"
+#include "app/Settings.h"
+#include "desk/UnitCTPrint.h"
+#include "print/PrinterLineDevice.h"
+#include "print/RecordingTarget.h"
+#include "store/TicketStoreFactory.h"
+
+#include <QAbstractButton>
+#include <QDesktopServices>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+const QString Password = u"desk pass;'\"="_qs;
+
+// A desk over a real SQLCipher file and a recording printer, configured by its own settings file.
+struct DeskFixture
+{
+    enum class Database { Ready, Missing, WrongPassword };
+
+    QTemporaryDir dir;
+    std::unique_ptr<Settings> settings;
+    std::shared_ptr<RecordingTarget::Log> printed;
+    std::unique_ptr<PrinterLineDevice> printer;
+    std::unique_ptr<TFormCTPrint> form;
+
+    explicit DeskFixture(Database database = Database::Ready, const QString& creditLink = {})
+    {
+        settings = std::make_unique<Settings>(dir.filePath(u"ctprint.ini"_qs));
+        settings->setValue(u"Database/Password"_qs, Password);
+        settings->setValue(u"Vendor/CaptionContact"_qs, u"联系电话 400-000"_qs);
+        settings->setValue(u"Vendor/CreditText"_qs, u"技术支持"_qs);
+        settings->setValue(u"Vendor/CreditLink"_qs, creditLink);
+        if (database != Database::Missing) {
+            createTicketDatabase(settings->databaseConfig());
+        }
+        if (database == Database::WrongPassword) {
+            settings->setValue(u"Database/Password"_qs, u"not the key"_qs);
+        }
+        auto target = std::make_unique<RecordingTarget>();
+        printed = target->log();
+        printer = std::make_unique<PrinterLineDevice>(std::move(target));
+        form = std::make_unique<TFormCTPrint>(*settings, createTicketStore(settings->databaseConfig()), *printer);
+    }
+
+    void show()
+    {
+        form->show();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    }
+
+    QLineEdit* edit(const char* name) const { return form->findChild<QLineEdit*>(QString::fromLatin1(name)); }
+    QAbstractButton* button(const char* name) const
+    {
+        return form->findChild<QAbstractButton*>(QString::fromLatin1(name));
+    }
+
+    void createDatabase() const
+    {
+        DatabaseConfig config = settings->databaseConfig();
+        config.password = Password;
+        createTicketDatabase(config);
+    }
+
+    QList<TicketRecord> stored() const
+    {
+        DatabaseConfig config = settings->databaseConfig();
+        config.password = Password;
+        return createTicketStore(config)->dayQuery(u"%"_qs, u"%"_qs);
+    }
+};
+
+void typeText(QWidget* widget, const QString& text)
+{
+    // keyClicks only knows ASCII; Chinese arrives as key events that carry text.
+    for (const QChar c : text) {
+        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+}
+
+// Receives the addresses the desk hands to the desktop, instead of a browser.
+class UrlRecorder : public QObject
+{
+    Q_OBJECT
+
+public:
+    QList<QUrl> opened;
+
+public slots:
+    void open(const QUrl& url) { opened.append(url); }
+};
+} // namespace
+
+class TestFormCTPrint : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        installFontSubstitutes();
+        setApplicationTitle(u"Ctprint"_qs);
+        MessageBox::setAnswerAllByDefault(true);
+    }
+
+    void cleanup() { MessageBox::takeShown(); }
+
+    void startsWithFocusInRoomAndClockSet()
+    {
+        DeskFixture desk;
+        desk.edit("Edit2")->setText(u"old"_qs);
+        desk.show();
+        QCOMPARE(QApplication::focusWidget(), desk.edit("Edit2"));
+        QCOMPARE(desk.edit("Edit2")->selectedText(), u"old"_qs);
+        QVERIFY(QRegularExpression(u"^\\d{4}-\\d{2}-\\d{2}$"_qs).match(desk.edit("Edit3")->text()).hasMatch());
+        QVERIFY(QRegularExpression(u"^\\d{2}:\\d{2}:\\d{2}$"_qs).match(desk.edit("Edit7")->text()).hasMatch());
+        QCOMPARE(desk.edit("Edit1")->text(), u"澄岚酒店"_qs);
+        QVERIFY(MessageBox::takeShown().isEmpty());
+    }
+
+    void windowFrameAndTexts()
+    {
+        DeskFixture desk;
+        desk.show();
+        QCOMPARE(desk.form->windowTitle(), u"支持所有的POS58小票打印机(需安装驱动)  联系电话 400-000"_qs);
+        QCOMPARE(desk.form->findChild<QLabel*>(u"Label5"_qs)->text(), u"技术支持"_qs);
+        const int textHeight = QFontMetrics(desk.form->font()).height();
+        const auto design = [&](int pixels) {
+            return scaledDesignPixels(pixels, textHeight, TFormCTPrint::DesignTextHeight);
+        };
+        QCOMPARE(desk.form->size(), QSize(design(510), design(477)));
+        QCOMPARE(desk.form->pos(), QPoint(192, 107));
+        QCOMPARE(desk.form->minimumSize(), desk.form->maximumSize());
+        QCOMPARE(desk.edit("Edit4")->geometry(), QRect(design(144), design(200), design(273), design(32)));
+        QVERIFY(!(desk.form->windowFlags() & Qt::WindowMaximizeButtonHint));
+        QVERIFY(desk.form->windowFlags() & Qt::WindowMinimizeButtonHint);
+        QVERIFY(!desk.form->windowIcon().isNull());
+        for (const char* name : {"Edit1", "Edit3", "Edit7"}) {
+            QVERIFY2(!desk.edit(name)->isEnabled(), name);
+        }
+    }
+
+    void clockTicks()
+    {
+        DeskFixture desk;
+        desk.show();
+        desk.edit("Edit7")->setText(u"--"_qs);
+        QTRY_VERIFY_WITH_TIMEOUT(desk.edit("Edit7")->text() != u"--"_qs, 3000);
+    }
+
+    void enterFlowIssuesTicket()
+    {
+        DeskFixture desk;
+        desk.show();
+        QTest::keyClicks(desk.edit("Edit2"), u"1208"_qs);
+        QTest::keyClick(desk.edit("Edit2"), Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), desk.edit("Edit4"));
+        typeText(desk.edit("Edit4"), u"京A12345"_qs);
+        QTest::keyClick(desk.edit("Edit4"), Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), desk.edit("Edit6"));
+        typeText(desk.edit("Edit6"), u"王芳"_qs);
+        const QString date = desk.edit("Edit3")->text();
+        const QString time = desk.edit("Edit7")->text();
+        QTest::keyClick(desk.edit("Edit6"), Qt::Key_Return);
+
+        QCOMPARE(desk.stored(), (QList<TicketRecord>{{u"1208"_qs, u"京A12345"_qs, u"王芳"_qs, date, time}}));
+        QCOMPARE(desk.printed->jobs.size(), 1);
+        QVERIFY(desk.printed->jobs[0].finished);
+        QVERIFY(desk.printed->jobs[0].lines().contains(u"车牌号:京A12345"_qs));
+        for (const char* name : {"Edit2", "Edit4", "Edit6"}) {
+            QVERIFY2(desk.edit(name)->text().isEmpty(), name);
+        }
+        QCOMPARE(QApplication::focusWidget(), desk.edit("Edit2"));
+    }
+
+    void enterActsWhateverModifiers_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("Return") << int(Qt::Key_Return) << int(Qt::NoModifier);
+        QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier);
+        QTest::newRow("Shift+Return") << int(Qt::Key_Return) << int(Qt::ShiftModifier);
+        QTest::newRow("Ctrl+Return") << int(Qt::Key_Return) << int(Qt::ControlModifier);
+        QTest::newRow("Alt+Return") << int(Qt::Key_Return) << int(Qt::AltModifier);
+    }
+    void enterActsWhateverModifiers()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        DeskFixture desk;
+        desk.show();
+        const auto press = [&](const char* name) {
+            QTest::keyClick(desk.edit(name), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        };
+        press("Edit2");
+        QCOMPARE(QApplication::focusWidget(), desk.edit("Edit4"));
+        desk.edit("Edit4")->setText(u"A1"_qs);
+        press("Edit4");
+        QCOMPARE(QApplication::focusWidget(), desk.edit("Edit6"));
+        press("Edit6");
+        QCOMPARE(desk.stored().size(), 1);
+    }
+
+    void tabCyclesEntryFieldsSelectingText_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QStringList>("order");
+        QTest::newRow("Tab") << int(Qt::Key_Tab) << QStringList{u"Edit4"_qs, u"Edit6"_qs, u"Edit2"_qs, u"Edit4"_qs};
+        QTest::newRow("Shift+Tab") << int(Qt::Key_Backtab)
+                                   << QStringList{u"Edit6"_qs, u"Edit4"_qs, u"Edit2"_qs, u"Edit6"_qs};
+    }
+    void tabCyclesEntryFieldsSelectingText()
+    {
+        QFETCH(int, key);
+        QFETCH(QStringList, order);
+        DeskFixture desk;
+        desk.show();
+        for (const char* name : {"Edit2", "Edit4", "Edit6"}) {
+            desk.edit(name)->setText(QString::fromLatin1(name).toLower());
+            desk.edit(name)->deselect();
+        }
+        for (const QString& expected : order) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+            QCOMPARE(QApplication::focusWidget()->objectName(), expected);
+            auto* field = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+            QCOMPARE(field->selectedText(), field->text());
+        }
+    }
+
+    void clickIssuesTicket()
+    {
+        DeskFixture desk;
+        desk.show();
+        desk.edit("Edit2")->setText(u"88"_qs);
+        desk.edit("Edit4")->setText(u"粤B00001"_qs);
+        QTest::mouseClick(desk.button("FlatSpeedButton2"), Qt::LeftButton);
+        QCOMPARE(desk.stored().value(0).plate, u"粤B00001"_qs);
+        QVERIFY(desk.edit("Edit4")->text().isEmpty());
+        QCOMPARE(QApplication::focusWidget(), desk.edit("Edit2"));
+        QCOMPARE(desk.button("FlatSpeedButton2")->focusPolicy(), Qt::NoFocus);
+    }
+
+    void emptyPlateDoesNothing()
+    {
+        DeskFixture desk;
+        desk.show();
+        desk.edit("Edit2")->setText(u"301"_qs);
+        desk.edit("Edit6")->setText(u"李"_qs);
+        desk.edit("Edit6")->setFocus();
+        QTest::keyClick(desk.edit("Edit6"), Qt::Key_Return);
+        QTest::mouseClick(desk.button("FlatSpeedButton2"), Qt::LeftButton);
+        QVERIFY(desk.printed->jobs.isEmpty());
+        QVERIFY(desk.stored().isEmpty());
+        QVERIFY(MessageBox::takeShown().isEmpty());
+        QCOMPARE(desk.edit("Edit2")->text(), u"301"_qs);
+        QCOMPARE(QApplication::focusWidget(), desk.edit("Edit6"));
+    }
+
+    void failedIssueShowsErrorAndKeepsFields()
+    {
+        DeskFixture desk;
+        desk.show();
+        desk.printed->openFailure = u"There is no default printer currently selected"_qs;
+        desk.edit("Edit2")->setText(u"5"_qs);
+        desk.edit("Edit4")->setText(u"沪A1"_qs);
+        desk.edit("Edit6")->setText(u"赵"_qs);
+        QTest::mouseClick(desk.button("FlatSpeedButton2"), Qt::LeftButton);
+        const auto shown = MessageBox::takeShown();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].icon, QMessageBox::Critical);
+        QCOMPARE(shown[0].title, u"Ctprint"_qs);
+        QCOMPARE(shown[0].text, u"There is no default printer currently selected."_qs);
+        QVERIFY(desk.stored().isEmpty());
+        QCOMPARE(desk.edit("Edit4")->text(), u"沪A1"_qs);
+        QCOMPARE(desk.edit("Edit6")->text(), u"赵"_qs);
+    }
+
+    void startsDespiteBrokenDatabase_data()
+    {
+        QTest::addColumn<int>("database");
+        QTest::addColumn<QString>("tableError");
+        QTest::newRow("missing file") << int(DeskFixture::Database::Missing)
+                                      << u"unable to open database file."_qs;
+        QTest::newRow("wrong password") << int(DeskFixture::Database::WrongPassword)
+                                        << u"file is encrypted or is not a database."_qs;
+    }
+    void startsDespiteBrokenDatabase()
+    {
+        QFETCH(int, database);
+        QFETCH(QString, tableError);
+        DeskFixture desk{DeskFixture::Database(database)};
+        auto shown = MessageBox::takeShown();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].icon, QMessageBox::Critical);
+        QCOMPARE(shown[0].title, u"Error"_qs);
+        QCOMPARE(shown[0].text, u"提示：数据库连接出错！"_qs);
+        QCOMPARE(shown[0].buttons, QMessageBox::StandardButtons(QMessageBox::Yes));
+        QCOMPARE(shown[0].defaultButton, QMessageBox::Yes);
+        QVERIFY(!desk.form->isVisible());
+
+        desk.show();
+        shown = MessageBox::takeShown();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].title, u"Ctprint"_qs);
+        QCOMPARE(shown[0].text, tableError);
+        QCOMPARE(QApplication::focusWidget(), desk.edit("Edit2"));
+        QVERIFY(!desk.edit("Edit3")->text().isEmpty());
+
+        desk.edit("Edit4")->setText(u"晋A1"_qs);
+        if (DeskFixture::Database(database) == DeskFixture::Database::Missing) {
+            // The next issue reaches the store once it is there.
+            desk.createDatabase();
+            QTest::mouseClick(desk.button("FlatSpeedButton2"), Qt::LeftButton);
+            QCOMPARE(desk.stored().size(), 1);
+            QVERIFY(desk.edit("Edit4")->text().isEmpty());
+        } else {
+            QTest::mouseClick(desk.button("FlatSpeedButton2"), Qt::LeftButton);
+            QCOMPARE(MessageBox::takeShown().value(0).text, tableError);
+            QCOMPARE(desk.edit("Edit4")->text(), u"晋A1"_qs);
+        }
+    }
+
+    void creditLinkOpensOnlyWebAddresses_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<bool>("opened");
+        QTest::newRow("http") << u"http://example.com/desk"_qs << true;
+        QTest::newRow("https") << u"https://example.com/"_qs << true;
+        QTest::newRow("file") << u"file:///etc/passwd"_qs << false;
+        QTest::newRow("javascript") << u"javascript:alert(1)"_qs << false;
+        QTest::newRow("bare path") << u"/usr/bin/xterm"_qs << false;
+        QTest::newRow("http without host") << u"http:///x"_qs << false;
+        QTest::newRow("empty") << QString() << false;
+    }
+    void creditLinkOpensOnlyWebAddresses()
+    {
+        QFETCH(QString, link);
+        QFETCH(bool, opened);
+        UrlRecorder recorder;
+        const QStringList schemes{u"http"_qs, u"https"_qs, u"file"_qs, u"javascript"_qs};
+        for (const QString& scheme : schemes) {
+            QDesktopServices::setUrlHandler(scheme, &recorder, "open");
+        }
+        DeskFixture desk(DeskFixture::Database::Ready, link);
+        desk.show();
+        QTest::mouseClick(desk.form->findChild<QLabel*>(u"Label5"_qs), Qt::LeftButton);
+        QCOMPARE(recorder.opened, opened ? QList<QUrl>{QUrl(link)} : QList<QUrl>{});
+        for (const QString& scheme : schemes) {
+            QDesktopServices::unsetUrlHandler(scheme);
+        }
+    }
+
+    void statisticsButtonShowsWithoutModality()
+    {
+        DeskFixture desk;
+        desk.show();
+        QWidget statistics;
+        desk.form->setStatisticsWindow(&statistics);
+        QTest::mouseClick(desk.button("FlatSpeedButton1"), Qt::LeftButton);
+        QVERIFY(statistics.isVisible());
+        QVERIFY(!statistics.isModal());
+        QVERIFY(QTest::qWaitForWindowExposed(&statistics));
+        statistics.move(40, 50);
+        QTest::mouseClick(desk.button("FlatSpeedButton1"), Qt::LeftButton);
+        QVERIFY(statistics.isVisible());
+        QCOMPARE(statistics.pos(), QPoint(40, 50));
+        // The desk stays usable meanwhile.
+        desk.edit("Edit4")->setText(u"A2"_qs);
+        QTest::mouseClick(desk.button("FlatSpeedButton2"), Qt::LeftButton);
+        QCOMPARE(desk.stored().size(), 1);
+    }
+};
+
+QTEST_MAIN(TestFormCTPrint)
+#include "tst_formctprint.moc"
