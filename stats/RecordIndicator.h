@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QHeaderView>
+
+// The narrow column at a grid's left edge that marks the current row with a triangle; it shows no
+// row numbers and keeps its width when the grid has no rows.
+class RecordIndicator : public QHeaderView
+{
+    Q_OBJECT
+    Q_DISABLE_COPY(RecordIndicator)
+
+public:
+    static constexpr int Width = 11;
+
+    explicit RecordIndicator(QWidget* parent = nullptr);
+
+    void setSelectionModel(QItemSelectionModel* selectionModel) override;
+
+protected:
+    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
+};

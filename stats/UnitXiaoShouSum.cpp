@@ -1,0 +1,208 @@
+#include "stats/UnitXiaoShouSum.h"
+#include "ui_FormXiaoShouSum.h"
+
+#include "app/ApplicationTitle.h"
+#include "app/DesignScale.h"
+#include "app/Guard.h"
+#include "app/MessageBox.h"
+#include "stats/RecordIndicator.h"
+#include "stats/StatisticsReceipt.h"
+#include "store/TicketRecord.h"
+
+#include <QDate>
+#include <QKeyEvent>
+#include <QScreen>
+
+namespace {
+// The window definition is laid out for a window font 20 pixels high.
+constexpr int DesignTextHeight = 20;
+constexpr QSize DesignWindowSize{760, 618};
+constexpr int DesignColumnWidths[] = {130, 150, 130, 100, 80};
+
+bool isEnterKey(int key)
+{
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+} // namespace
+
+TFormXiaoShouSum::TFormXiaoShouSum(TicketStore& connection, const QLineEdit& shopName,
+                                   PrinterLineDevice& printer, QWidget* parent)
+    : QWidget(parent)
+    , m_ui(new Ui::TFormXiaoShouSum)
+    , m_connection(connection)
+    , m_shopName(shopName)
+    , m_printer(printer)
+    , ADOQuery1(QStringLiteral("ADOQuery1"), this)
+{
+    ADOQuery1.setObjectName(ADOQuery1.name());
+    m_ui->setupUi(this);
+    // Resizable, but with no maximise button.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    // The desk's window alone decides when the program ends.
+    setAttribute(Qt::WA_QuitOnClose, false);
+    m_ui->scrollArea->viewport()->setBackgroundRole(QPalette::Window);
+    m_ui->scrollArea->viewport()->setAutoFillBackground(true);
+    setUpGrid();
+    applyDesignMetrics();
+
+    m_ui->FlatEdit2->installEventFilter(this);
+    m_ui->FlatEdit3->installEventFilter(this);
+    connect(m_ui->FlatSpeedButton2, &QAbstractButton::clicked, this, [this] { FlatSpeedButton2Click(); });
+    connect(m_ui->FlatSpeedButton3, &QAbstractButton::clicked, this, [this] { FlatSpeedButton3Click(); });
+}
+
+TFormXiaoShouSum::~TFormXiaoShouSum() = default;
+
+void TFormXiaoShouSum::showOrRaise()
+{
+    if (isHidden()) {
+        show();
+        return;
+    }
+    if (!isMinimized()) {
+        raise();
+        activateWindow();
+    }
+}
+
+void TFormXiaoShouSum::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // A spontaneous show is the window system restoring a minimised window, not a new opening.
+    if (event->spontaneous()) {
+        return;
+    }
+    guarded([&] { FormShow(); });
+    if (!m_shownBefore) {
+        m_shownBefore = true;
+        placeAtScreenCentre();
+        m_ui->FlatEdit2->setFocus(Qt::OtherFocusReason);
+        m_ui->FlatEdit2->selectAll();
+    }
+}
+
+bool TFormXiaoShouSum::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (watched == m_ui->FlatEdit2) {
+            guarded([&] { FlatEdit2KeyDown(key); });
+        } else if (watched == m_ui->FlatEdit3) {
+            guarded([&] { FlatEdit3KeyDown(key); });
+        }
+    }
+    // The key goes on to the field as usual.
+    return QWidget::eventFilter(watched, event);
+}
+
+void TFormXiaoShouSum::FormShow()
+{
+    m_ui->FlatEdit2->setText(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+}
+
+void TFormXiaoShouSum::FlatEdit2KeyDown(int key)
+{
+    if (isEnterKey(key)) {
+        // Entered from the keyboard, so its text is selected for typing over.
+        m_ui->FlatEdit3->setFocus(Qt::OtherFocusReason);
+        m_ui->FlatEdit3->selectAll();
+    }
+}
+
+void TFormXiaoShouSum::FlatEdit3KeyDown(int key)
+{
+    if (isEnterKey(key)) {
+        FlatSpeedButton2Click();
+    }
+}
+
+void TFormXiaoShouSum::FlatSpeedButton2Click()
+{
+    guarded([&] {
+        const QString plate = m_ui->FlatEdit3->text();
+        const QString platePattern = plate.isEmpty() ? QStringLiteral("%") : plate;
+        const QString datePattern = m_ui->FlatEdit2->text();
+        // Emptied first, so that a failed run leaves no count beside its empty grid.
+        m_ui->FlatEdit1->clear();
+        ADOQuery1.openDayQuery(m_connection, datePattern, platePattern);
+        m_ui->FlatEdit1->setText(QString::number(ADOQuery1.recordCount()));
+    });
+}
+
+void TFormXiaoShouSum::FlatSpeedButton3Click()
+{
+    guarded([&] {
+        if (m_ui->FlatEdit1->text().isEmpty()) {
+            MessageBox::show(nullptr, QMessageBox::NoIcon, applicationTitle(),
+                             QStringLiteral("提示：请先点统计按钮进行统计，才能打印统计小票!"),
+                             QMessageBox::Ok, QMessageBox::Ok);
+            return;
+        }
+        printStatisticsReceipt(m_printer, m_shopName.text(), m_ui->FlatEdit2->text(), m_ui->FlatEdit1->text(),
+                               ADOQuery1);
+    });
+}
+
+void TFormXiaoShouSum::setUpGrid()
+{
+    QTableView* grid = m_ui->DBGrid1;
+    // The grid's own colour fills what no row or column covers, not the window's.
+    QPalette colours = grid->palette();
+    colours.setColor(QPalette::Window, colours.color(QPalette::Base));
+    grid->setPalette(colours);
+    grid->setVerticalHeader(new RecordIndicator(grid));
+    grid->setModel(&ADOQuery1);
+    QHeaderView* titles = grid->horizontalHeader();
+    titles->setSectionsMovable(true);
+    titles->setSectionResizeMode(QHeaderView::Interactive);
+    titles->setStretchLastSection(false);
+    titles->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    connect(&ADOQuery1, &TicketResultSet::currentRowChanged, this, &TFormXiaoShouSum::followCursor);
+}
+
+void TFormXiaoShouSum::applyDesignMetrics()
+{
+    QWidget& client = *m_ui->clientArea;
+    scaleToWindowFont(client, DesignTextHeight);
+    const int actual = QFontMetrics(client.font()).height();
+    const auto scaled = [&](int pixels) {
+        return scaledDesignPixels(pixels, actual, DesignTextHeight);
+    };
+
+    QHeaderView* titles = m_ui->DBGrid1->horizontalHeader();
+    for (int column = 0; column < int(std::size(DesignColumnWidths)); ++column) {
+        titles->resizeSection(column, scaled(DesignColumnWidths[column]));
+    }
+    const int rowHeight = QFontMetrics(m_ui->DBGrid1->font()).height() + 4;
+    m_ui->DBGrid1->verticalHeader()->setDefaultSectionSize(rowHeight);
+
+    // The contents neither move nor stretch: the scroll area shows them at their own size.
+    QRect extent;
+    for (const QWidget* control : client.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        extent |= control->geometry();
+    }
+    client.setFixedSize(extent.right() + 1, extent.bottom() + 1);
+    resize(scaled(DesignWindowSize.width()), scaled(DesignWindowSize.height()));
+}
+
+void TFormXiaoShouSum::placeAtScreenCentre()
+{
+    const QScreen* screen = this->screen();
+    if (!screen) {
+        return;
+    }
+    const QSize area = screen->geometry().size();
+    const QSize outer = frameGeometry().size();
+    move(std::max(0, (area.width() - outer.width()) / 2), std::max(0, (area.height() - outer.height()) / 2));
+}
+
+void TFormXiaoShouSum::followCursor(int row)
+{
+    QTableView* grid = m_ui->DBGrid1;
+    if (row < 0) {
+        return;
+    }
+    const int column = std::max(grid->currentIndex().column(), 0);
+    grid->setCurrentIndex(ADOQuery1.index(row, column));
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "store/TicketResultSet.h"
+
+#include <QScopedPointer>
+#include <QWidget>
+
+class PrinterLineDevice;
+class QLineEdit;
+class TicketStore;
+
+namespace Ui {
+class TFormXiaoShouSum;
+} // namespace Ui
+
+// The daily statistics window: lists the stored tickets whose date and plate match the typed
+// patterns, shows how many there are and prints them as the statistics receipt. It is created
+// hidden; closing it only hides it.
+class TFormXiaoShouSum : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY(TFormXiaoShouSum)
+
+public:
+    // The desk's store connection, its shop-name field and the program's printer device, all of
+    // which must outlive the window.
+    TFormXiaoShouSum(TicketStore& connection, const QLineEdit& shopName, PrinterLineDevice& printer,
+                     QWidget* parent = nullptr);
+    ~TFormXiaoShouSum() override;
+
+    // Shows the hidden window; a shown one is brought forward as it is (a minimised one stays so).
+    void showOrRaise();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void FormShow();
+    void FlatEdit2KeyDown(int key);
+    void FlatEdit3KeyDown(int key);
+    void FlatSpeedButton2Click();
+    void FlatSpeedButton3Click();
+
+    void applyDesignMetrics();
+    void setUpGrid();
+    void placeAtScreenCentre();
+    void followCursor(int row);
+
+    QScopedPointer<Ui::TFormXiaoShouSum> m_ui;
+    TicketStore& m_connection;
+    const QLineEdit& m_shopName;
+    PrinterLineDevice& m_printer;
+    TicketResultSet ADOQuery1;
+    bool m_shownBefore = false;
+};
