@@ -6,11 +6,11 @@
 
 #include <pqxx/pqxx>
 
+#include <algorithm>
+
 namespace {
-// SQLite's LIKE folds only A-Z, while lower() and ILIKE fold every letter: both sides are folded
-// with translate() instead. ESCAPE '' makes a backslash an ordinary character, as in SQLite. The
-// index is on the very expression the day query filters on, with text_pattern_ops, so that a
-// pattern's fixed prefix is served by the index whatever the database's collation.
+// The index serves a LIKE prefix of 日期 whatever the database's collation (text_pattern_ops
+// compares bytes).
 constexpr const char* CreateTableSql = "CREATE TABLE IF NOT EXISTS xiaoshou ("
                                        " id bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY,"
                                        " 房间号 text,"
@@ -19,20 +19,52 @@ constexpr const char* CreateTableSql = "CREATE TABLE IF NOT EXISTS xiaoshou ("
                                        " 日期 text,"
                                        " 时间 text)";
 constexpr const char* CreateIndexSql =
-    "CREATE INDEX IF NOT EXISTS xiaoshou_date ON xiaoshou"
-    " (translate(日期, 'ABCDEFGHIJKLMNOPQRSTUVWXYZ', 'abcdefghijklmnopqrstuvwxyz') text_pattern_ops)";
+    "CREATE INDEX IF NOT EXISTS xiaoshou_date ON xiaoshou (日期 text_pattern_ops)";
 // The day query orders by id, which is issue order.
 constexpr const char* ColumnCheckSql =
     "SELECT id, 房间号, 车牌号, 服务员, 日期, 时间 FROM xiaoshou WHERE false";
 constexpr const char* InsertSql =
     "INSERT INTO xiaoshou (房间号, 车牌号, 服务员, 日期, 时间) VALUES ($1, $2, $3, $4, $5)";
-constexpr const char* DayQuerySql =
-    "SELECT 房间号, 车牌号, 服务员, 日期, 时间 FROM xiaoshou"
-    " WHERE translate(日期, 'ABCDEFGHIJKLMNOPQRSTUVWXYZ', 'abcdefghijklmnopqrstuvwxyz')"
+
+// The day query matches as SQLite's LIKE does: "%" and "_", no escape character (ESCAPE ''), and
+// only A-Z folded to a-z (lower() and ILIKE would fold every letter). A pattern without an ASCII
+// letter matches a folded text exactly when it matches the text itself, so the fold, costly on
+// every row, is only applied for a pattern that has one. The date pattern's fixed prefix is then
+// matched on the column as well, so that the index still serves the query.
+constexpr const char* DayQuerySelect = "SELECT 房间号, 车牌号, 服务员, 日期, 时间 FROM xiaoshou WHERE ";
+constexpr const char* DateLike = "日期 LIKE $1 ESCAPE ''";
+constexpr const char* DateLikeFolded =
+    "translate(日期, 'ABCDEFGHIJKLMNOPQRSTUVWXYZ', 'abcdefghijklmnopqrstuvwxyz')"
     " LIKE translate($1, 'ABCDEFGHIJKLMNOPQRSTUVWXYZ', 'abcdefghijklmnopqrstuvwxyz') ESCAPE ''"
+    " AND 日期 LIKE $3 ESCAPE ''";
+constexpr const char* PlateLike = " AND 车牌号 LIKE $2 ESCAPE ''";
+constexpr const char* PlateLikeFolded =
     " AND translate(车牌号, 'ABCDEFGHIJKLMNOPQRSTUVWXYZ', 'abcdefghijklmnopqrstuvwxyz')"
-    " LIKE translate($2, 'ABCDEFGHIJKLMNOPQRSTUVWXYZ', 'abcdefghijklmnopqrstuvwxyz') ESCAPE ''"
-    " ORDER BY id";
+    " LIKE translate($2, 'ABCDEFGHIJKLMNOPQRSTUVWXYZ', 'abcdefghijklmnopqrstuvwxyz') ESCAPE ''";
+constexpr const char* DayQueryOrder = " ORDER BY id";
+
+bool isAsciiLetter(QChar c)
+{
+    return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
+           (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
+}
+
+bool hasAsciiLetter(const QString& pattern)
+{
+    return std::any_of(pattern.cbegin(), pattern.cend(), isAsciiLetter);
+}
+
+// What every match of the pattern starts with, as a pattern: the text before its first wildcard or
+// ASCII letter (a letter may stand for its other case), then "%".
+QString fixedPrefixPattern(const QString& pattern)
+{
+    qsizetype end = 0;
+    while (end < pattern.size() && pattern.at(end) != QLatin1Char('%') &&
+           pattern.at(end) != QLatin1Char('_') && !isAsciiLetter(pattern.at(end))) {
+        ++end;
+    }
+    return pattern.left(end) + QLatin1Char('%');
+}
 
 // Without a bound the desk would hang on a server that does not answer.
 constexpr const char* ConnectTimeoutSeconds = "10";
@@ -295,9 +327,19 @@ QString PostgresStore::createSchema(const DatabaseConfig& config, const std::fun
     return database + QStringLiteral(": ") + done.join(QStringLiteral("; "));
 }
 
-const char* PostgresStore::dayQueryStatement()
+PostgresStore::BoundStatement PostgresStore::dayQueryStatement(const QString& datePattern,
+                                                               const QString& platePattern)
 {
-    return DayQuerySql;
+    BoundStatement statement{DayQuerySelect, {datePattern.toStdString(), platePattern.toStdString()}};
+    if (hasAsciiLetter(datePattern)) {
+        statement.sql += DateLikeFolded;
+        statement.parameters.push_back(fixedPrefixPattern(datePattern).toStdString());
+    } else {
+        statement.sql += DateLike;
+    }
+    statement.sql += hasAsciiLetter(platePattern) ? PlateLikeFolded : PlateLike;
+    statement.sql += DayQueryOrder;
+    return statement;
 }
 
 void PostgresStore::openConnection()
@@ -355,9 +397,10 @@ std::unique_ptr<StagedTicket> PostgresStore::stageTicket(const TicketRecord& tic
 QList<TicketRecord> PostgresStore::dayQuery(const QString& datePattern, const QString& platePattern)
 {
     // Bound as an unnamed statement, planned with the patterns' values, so a date prefix uses the index.
+    const BoundStatement statement = dayQueryStatement(datePattern, platePattern);
     return read([&](pqxx::transaction_base& transaction) {
         const pqxx::result rows =
-            transaction.exec_params(DayQuerySql, datePattern.toStdString(), platePattern.toStdString());
+            transaction.exec_params(statement.sql, pqxx::prepare::make_dynamic_params(statement.parameters));
         QList<TicketRecord> tickets;
         tickets.reserve(qsizetype(rows.size()));
         for (const pqxx::row& row : rows) {

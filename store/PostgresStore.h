@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 // The ticket store in a PostgreSQL database that several desks share. Each store keeps one
 // connection; a connection found broken is dropped and the next operation connects again. A staged
@@ -26,8 +27,13 @@ public:
     // nothing is created. Returns what it did, without secrets.
     static QString createSchema(const DatabaseConfig& config, const std::function<void()>& beforeFinish = {});
 
-    // The statement the day query runs, with the date pattern as $1 and the plate pattern as $2.
-    static const char* dayQueryStatement();
+    struct BoundStatement
+    {
+        std::string sql;
+        std::vector<std::string> parameters;
+    };
+    // The statement the day query runs for these patterns, and the values bound to it.
+    static BoundStatement dayQueryStatement(const QString& datePattern, const QString& platePattern);
 
     // The libpq connection string: every value quoted, so no value can set another parameter.
     static std::string connectionString(const DatabaseConfig& config);

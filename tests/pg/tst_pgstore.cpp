@@ -223,7 +223,8 @@ void TestPgStore::likeMatchesSqliteDefault_data()
     QTest::addColumn<QStringList>("expected");
 
     // Stored plates (date 2024-03-05 unless shown): ABC abc Ébc ébc a\c a_c aXc 京A12 京a12,
-    // and EMPTY-DATE with an empty date.
+    // EMPTY-DATE (empty date), NEXT-DAY (2024-03-06), T-DATE (2024-03-05T12), ACUTE-DATE
+    // (2024-03-05É) and BACKSLASH-DATE (X\1).
     QTest::newRow("ASCII letters fold") << u"2024-03-05"_qs << u"abc"_qs << QStringList{u"ABC"_qs, u"abc"_qs};
     QTest::newRow("other letters do not fold") << u"2024-03-05"_qs << u"ébc"_qs << QStringList{u"ébc"_qs};
     QTest::newRow("capital non-ASCII") << u"2024-03-05"_qs << u"Ébc"_qs << QStringList{u"Ébc"_qs};
@@ -245,6 +246,11 @@ void TestPgStore::likeMatchesSqliteDefault_data()
     QTest::newRow("date without wildcard is exact") << u"2024-03-0"_qs << u"%"_qs << QStringList{};
     QTest::newRow("other day") << u"2024-03-06"_qs << u"%"_qs << QStringList{u"NEXT-DAY"_qs};
     QTest::newRow("month") << u"2024-03%"_qs << u"京%"_qs << QStringList{u"京A12"_qs, u"京a12"_qs};
+    QTest::newRow("letters in the date fold") << u"2024-03-05t%"_qs << u"%"_qs << QStringList{u"T-DATE"_qs};
+    QTest::newRow("letters in the date after a wildcard")
+        << u"2024-03-0_T1%"_qs << u"%"_qs << QStringList{u"T-DATE"_qs};
+    QTest::newRow("non-ASCII letter in the date") << u"2024-03-05é"_qs << u"%"_qs << QStringList{};
+    QTest::newRow("backslash in a folded date") << u"x\\%"_qs << u"%"_qs << QStringList{u"BACKSLASH-DATE"_qs};
 }
 
 void TestPgStore::likeMatchesSqliteDefault()
@@ -260,6 +266,9 @@ void TestPgStore::likeMatchesSqliteDefault()
     }
     store->appendTicket(ticket(u"EMPTY-DATE"_qs, QString()));
     store->appendTicket(ticket(u"NEXT-DAY"_qs, u"2024-03-06"_qs));
+    store->appendTicket(ticket(u"T-DATE"_qs, u"2024-03-05T12"_qs));
+    store->appendTicket(ticket(u"ACUTE-DATE"_qs, u"2024-03-05É"_qs));
+    store->appendTicket(ticket(u"BACKSLASH-DATE"_qs, u"X\\1"_qs));
 
     QCOMPARE(plates(store->dayQuery(datePattern, platePattern)), expected);
 }
@@ -274,6 +283,9 @@ void TestPgStore::dayQueryUsesDateIndex_data()
     QTest::newRow("day and plate") << u"2024-03-05"_qs << u"京A0%"_qs << 10;
     QTest::newRow("one digit open") << u"2024-03-0_"_qs << u"%"_qs << 9 * 40;
     QTest::newRow("month") << u"2024-03%"_qs << u"%"_qs << 31 * 40;
+    QTest::newRow("plate with letters") << u"2024-03-05"_qs << u"京a0%"_qs << 10;
+    QTest::newRow("date with letters") << u"2024-03-05T%"_qs << u"%"_qs << 0;
+    QTest::newRow("date with letters after a wildcard") << u"2024-03-0_x%"_qs << u"%"_qs << 0;
 }
 
 void TestPgStore::dayQueryUsesDateIndex()
@@ -291,12 +303,13 @@ void TestPgStore::dayQueryUsesDateIndex()
 
     // The plan the server makes for the store's own statement with the patterns bound, as the store
     // sends it.
+    const PostgresStore::BoundStatement statement =
+        PostgresStore::dayQueryStatement(datePattern, platePattern);
     pqxx::connection connection(PostgresStore::connectionString(m_db->config()));
     pqxx::nontransaction transaction(connection);
     std::string plan;
-    for (const pqxx::row& line :
-         transaction.exec_params(std::string("EXPLAIN ") + PostgresStore::dayQueryStatement(),
-                                 datePattern.toStdString(), platePattern.toStdString())) {
+    for (const pqxx::row& line : transaction.exec_params(
+             "EXPLAIN " + statement.sql, pqxx::prepare::make_dynamic_params(statement.parameters))) {
         plan += line[0].c_str();
         plan += '\n';
     }
