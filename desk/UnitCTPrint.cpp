@@ -6,6 +6,7 @@
 #include "app/MessageBox.h"
 #include "app/Settings.h"
 #include "desk/TicketIssue.h"
+#include "stats/UnitXiaoShouSum.h"
 #include "store/TicketStore.h"
 
 #include <QDateTime>
@@ -150,15 +151,8 @@ void TFormCTPrint::Edit6KeyDown(const QKeyEvent& key)
 
 void TFormCTPrint::FlatSpeedButton1Click()
 {
-    if (!m_statistics) {
-        return;
-    }
-    if (m_statistics->isVisible()) {
-        // Brought forward as it is: nothing reset, a minimised window stays minimised.
-        m_statistics->raise();
-        m_statistics->activateWindow();
-    } else {
-        m_statistics->show();
+    if (m_statistics) {
+        m_statistics->showOrRaise();
     }
 }
 

@@ -11,6 +11,7 @@ class QKeyEvent;
 class QLineEdit;
 class Settings;
 class TicketIssue;
+class TFormXiaoShouSum;
 class TicketStore;
 
 namespace Ui {
@@ -34,7 +35,7 @@ public:
 
     TicketStore& connection() { return *ADOConnection1; }
     const QLineEdit& shopName() const;
-    void setStatisticsWindow(QWidget* window) { m_statistics = window; }
+    void setStatisticsWindow(TFormXiaoShouSum* window) { m_statistics = window; }
 
     // Opens only web addresses; anything else is ignored.
     static bool isOpenableLink(const QString& link);
@@ -62,6 +63,6 @@ private:
     std::unique_ptr<TicketIssue> m_issue;
     QTimer Timer1;
     QString m_creditLink;
-    QWidget* m_statistics = nullptr;
+    TFormXiaoShouSum* m_statistics = nullptr;
     bool m_shown = false;
 };

@@ -6,6 +6,7 @@
 #include "desk/UnitCTPrint.h"
 #include "print/PrinterLineDevice.h"
 #include "print/RecordingTarget.h"
+#include "stats/UnitXiaoShouSum.h"
 #include "store/TicketStoreFactory.h"
 
 #include <QAbstractButton>
@@ -360,16 +361,22 @@ private slots:
     {
         DeskFixture desk;
         desk.show();
-        QWidget statistics;
+        TFormXiaoShouSum statistics(desk.form->connection(), desk.form->shopName(), *desk.printer);
         desk.form->setStatisticsWindow(&statistics);
         QTest::mouseClick(desk.button("FlatSpeedButton1"), Qt::LeftButton);
         QVERIFY(statistics.isVisible());
         QVERIFY(!statistics.isModal());
         QVERIFY(QTest::qWaitForWindowExposed(&statistics));
+
+        // Shown again while open: brought forward as it stands, nothing reset.
+        auto* date = statistics.findChild<QLineEdit*>(u"FlatEdit2"_qs);
+        date->setText(u"2020-01-01"_qs);
         statistics.move(40, 50);
         QTest::mouseClick(desk.button("FlatSpeedButton1"), Qt::LeftButton);
         QVERIFY(statistics.isVisible());
         QCOMPARE(statistics.pos(), QPoint(40, 50));
+        QCOMPARE(date->text(), u"2020-01-01"_qs);
+
         // The desk stays usable meanwhile.
         desk.edit("Edit4")->setText(u"A2"_qs);
         QTest::mouseClick(desk.button("FlatSpeedButton2"), Qt::LeftButton);
