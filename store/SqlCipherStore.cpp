@@ -7,6 +7,9 @@
 
 #include <sqlcipher/sqlite3.h>
 
+#include <cstring>
+#include <string>
+
 namespace {
 using Statement = std::unique_ptr<sqlite3_stmt, SqlCipherStore::StatementFinalizer>;
 
@@ -69,6 +72,44 @@ QString columnText(sqlite3_stmt* statement, int column)
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
     return QString::fromUtf8(text, sqlite3_column_bytes(statement, column));
 }
+
+// Reads the query's rows as tickets. The date and the attendant repeat from row to row (a day
+// has one date, a shift one attendant): a text equal to the row before shares that row's string
+// instead of allocating its own.
+class TicketReader
+{
+public:
+    TicketRecord read(sqlite3_stmt* statement)
+    {
+        return TicketRecord{columnText(statement, 0), columnText(statement, 1),
+                            m_attendant.read(statement, 2), m_date.read(statement, 3),
+                            columnText(statement, 4)};
+    }
+
+private:
+    class RepeatedText
+    {
+    public:
+        const QString& read(sqlite3_stmt* statement, int column)
+        {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+            const char* utf8 = text ? text : ""; // NULL reads as empty text
+            const auto size = std::size_t(sqlite3_column_bytes(statement, column));
+            if (m_utf8.size() != size || std::memcmp(m_utf8.data(), utf8, size) != 0) {
+                m_utf8.assign(utf8, size);
+                m_text = QString::fromUtf8(utf8, qsizetype(size));
+            }
+            return m_text;
+        }
+
+    private:
+        std::string m_utf8;
+        QString m_text;
+    };
+
+    RepeatedText m_attendant;
+    RepeatedText m_date;
+};
 
 // Leaves a cached statement ready for its next use, whatever happened in between.
 class StatementReset
@@ -224,7 +265,8 @@ void SqlCipherStore::openConnection()
     if (isConnected()) {
         return;
     }
-    m_db = openKeyed(m_config, SQLITE_OPEN_READWRITE);
+    // Only the GUI thread uses the connection, so SQLite's lock around every call is not needed.
+    m_db = openKeyed(m_config, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX);
 }
 
 bool SqlCipherStore::isConnected() const
@@ -285,10 +327,10 @@ QList<TicketRecord> SqlCipherStore::dayQuery(const QString& datePattern, const Q
     bindText(statement, 1, datePattern);
     bindText(statement, 2, platePattern);
     QList<TicketRecord> rows;
+    TicketReader reader;
     int stepped = SQLITE_OK;
     while ((stepped = sqlite3_step(statement)) == SQLITE_ROW) {
-        rows.append(TicketRecord{columnText(statement, 0), columnText(statement, 1), columnText(statement, 2),
-                                 columnText(statement, 3), columnText(statement, 4)});
+        rows.append(reader.read(statement));
     }
     if (stepped != SQLITE_DONE) {
         throwLastError(m_db.get());

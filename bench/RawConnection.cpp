@@ -1,0 +1,106 @@
+#include "bench/RawConnection.h"
+
+#include "app/Error.h"
+
+#include <sqlcipher/sqlite3.h>
+
+RawConnection::RawConnection(const QString& path, const QString& password)
+{
+    if (sqlite3_open_v2(path.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK) {
+        const QString message = QString::fromUtf8(sqlite3_errmsg(m_db));
+        sqlite3_close_v2(m_db);
+        throw Error(message);
+    }
+    const QByteArray key = password.toUtf8();
+    sqlite3_key(m_db, key.constData(), int(key.size()));
+    execute("PRAGMA synchronous=FULL");
+}
+
+RawConnection::~RawConnection()
+{
+    for (sqlite3_stmt* statement : std::as_const(m_statements)) {
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close_v2(m_db);
+}
+
+void RawConnection::execute(const char* sql)
+{
+    if (sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) {
+        fail();
+    }
+}
+
+sqlite3_stmt* RawConnection::prepare(const char* sql)
+{
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(m_db, sql, -1, &statement, nullptr) != SQLITE_OK) {
+        fail();
+    }
+    m_statements.append(statement);
+    return statement;
+}
+
+int RawConnection::run(sqlite3_stmt* statement, const QStringList& parameters)
+{
+    bind(statement, parameters);
+    int rows = 0;
+    int stepped = SQLITE_OK;
+    while ((stepped = sqlite3_step(statement)) == SQLITE_ROW) {
+        for (int c = 0; c < sqlite3_column_count(statement); ++c) {
+            sqlite3_column_text(statement, c);
+        }
+        ++rows;
+    }
+    finish(statement, stepped);
+    return rows;
+}
+
+QList<TicketRecord> RawConnection::readTickets(sqlite3_stmt* statement, const QStringList& parameters)
+{
+    const auto text = [statement](int column) {
+        const auto* utf8 = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+        return QString::fromUtf8(utf8, sqlite3_column_bytes(statement, column));
+    };
+    bind(statement, parameters);
+    QList<TicketRecord> rows;
+    int stepped = SQLITE_OK;
+    while ((stepped = sqlite3_step(statement)) == SQLITE_ROW) {
+        rows.append(TicketRecord{text(0), text(1), text(2), text(3), text(4)});
+    }
+    finish(statement, stepped);
+    return rows;
+}
+
+void RawConnection::bind(sqlite3_stmt* statement, const QStringList& parameters)
+{
+    for (int i = 0; i < parameters.size(); ++i) {
+        const QByteArray utf8 = parameters.at(i).toUtf8();
+        sqlite3_bind_text(statement, i + 1, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+    }
+}
+
+void RawConnection::finish(sqlite3_stmt* statement, int stepped)
+{
+    sqlite3_reset(statement);
+    if (stepped != SQLITE_DONE) {
+        fail();
+    }
+}
+
+qint64 RawConnection::count(const char* sql)
+{
+    sqlite3_stmt* statement = prepare(sql);
+    if (sqlite3_step(statement) != SQLITE_ROW) {
+        fail();
+    }
+    const qint64 value = sqlite3_column_int64(statement, 0);
+    sqlite3_reset(statement);
+    return value;
+}
+
+void RawConnection::fail() const
+{
+    throw Error(QString::fromUtf8(sqlite3_errmsg(m_db)));
+}

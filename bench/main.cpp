@@ -1,0 +1,224 @@
+// ctprint-bench [FOLDER]: the store's figures at 1,000,000 tickets beside SQLCipher's own floor.
+
+#include "app/Error.h"
+#include "bench/BenchDatabase.h"
+#include "bench/RawConnection.h"
+#include "store/SqlCipherStore.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <time.h>
+
+namespace {
+constexpr qint64 BigTickets = 1'000'000;
+constexpr qint64 TinyTickets = 10;
+// A throwaway database: its key is no secret.
+const QString BenchPassword = QStringLiteral("ctprint bench key");
+const char* const DayFloorSql = "SELECT 房间号,车牌号,服务员,日期,时间 FROM xiaoshou WHERE 日期 = ?1";
+const char* const RangeFloorSql =
+    "SELECT 房间号,车牌号,服务员,日期,时间 FROM xiaoshou WHERE 日期 >= ?1 AND 日期 < ?2";
+const char* const InsertFloorSql =
+    "INSERT INTO xiaoshou (房间号,车牌号,服务员,日期,时间) VALUES (?1,?2,?3,?4,?5)";
+
+using Action = std::function<void()>;
+using Clock = double (*)(const Action&);
+
+double wallMilliseconds(const Action& action)
+{
+    const auto start = std::chrono::steady_clock::now();
+    action();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// CPU time of this thread: for work that never waits, it leaves out the time other programs on
+// a busy machine take the processor away.
+double cpuMilliseconds(const Action& action)
+{
+    timespec start{};
+    timespec end{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
+    action();
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &end);
+    return double(end.tv_sec - start.tv_sec) * 1e3 + double(end.tv_nsec - start.tv_nsec) / 1e6;
+}
+
+double median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.at(values.size() / 2);
+}
+
+// The median of each action, run in turns so that drift in the machine hits all alike.
+// afterEach runs untimed after each action, so that each starts from the same state.
+QList<double> medians(
+    int runs, Clock clock, const QList<Action>& actions, const Action& afterEach = [] {})
+{
+    QList<QList<double>> times(actions.size());
+    for (int run = 0; run < runs; ++run) {
+        for (int i = 0; i < actions.size(); ++i) {
+            times[i] << clock(actions.at(i));
+            afterEach();
+        }
+    }
+    QList<double> result;
+    for (const QList<double>& t : std::as_const(times)) {
+        result << median(t);
+    }
+    return result;
+}
+
+DatabaseConfig benchConfig(const QDir& folder, const QString& file)
+{
+    DatabaseConfig config;
+    config.path = folder.filePath(file);
+    config.password = BenchPassword;
+    return config;
+}
+
+struct Figure
+{
+    const char* what;
+    double measured;
+    const char* floorName;
+    double floor;
+    double target; // 0: no target, shown for comparison only
+};
+
+void printFigures(const QList<Figure>& figures)
+{
+    std::printf("\n%-36s %9s  %-26s %9s %6s  %s\n", "operation", "ms", "floor", "floor ms", "ratio",
+                "target");
+    for (const Figure& f : figures) {
+        const double ratio = f.measured / f.floor;
+        std::printf("%-36s %9.3f  %-26s %9.3f %6.2f  ", f.what, f.measured, f.floorName, f.floor, ratio);
+        if (f.target > 0) {
+            std::printf("<= %.1f %s\n", f.target, ratio <= f.target ? "met" : "MISSED");
+        } else {
+            std::printf("(reference)\n");
+        }
+    }
+}
+
+int runBench(const QDir& folder)
+{
+    const DatabaseConfig big = benchConfig(folder, QStringLiteral("tickets-1m.db"));
+    const DatabaseConfig tiny = benchConfig(folder, QStringLiteral("tickets-tiny.db"));
+    bool built = false;
+    const double buildMs = wallMilliseconds([&] { built = ensureBenchDatabase(big, BigTickets); });
+    ensureBenchDatabase(tiny, TinyTickets);
+    std::printf("%lld tickets in %s (%s in %.1f s)\n", BigTickets, qPrintable(big.path),
+                built ? "built" : "reused", buildMs / 1000);
+
+    SqlCipherStore store(big);
+    store.openConnection();
+    store.openTicketTable();
+    RawConnection raw(big.path, big.password);
+    sqlite3_stmt* dayFloor = raw.prepare(DayFloorSql);
+    sqlite3_stmt* rangeFloor = raw.prepare(RangeFloorSql);
+    sqlite3_stmt* insertFloor = raw.prepare(InsertFloorSql);
+
+    const QDate day = benchFirstDay().addDays(BigTickets / 300 / 2);
+    const QString date = day.toString(QStringLiteral("yyyy-MM-dd"));
+    const QString month = day.toString(QStringLiteral("yyyy-MM"));
+    const QString nextMonth = day.addMonths(1).toString(QStringLiteral("yyyy-MM"));
+    const QString monthPattern = month + QStringLiteral("%");
+    const QString anyPlate = QStringLiteral("%");
+
+    const qsizetype dayRows = store.dayQuery(date, anyPlate).size();
+    const qsizetype monthRows = store.dayQuery(monthPattern, anyPlate).size();
+    if (dayRows != raw.run(dayFloor, {date}) || monthRows != raw.run(rangeFloor, {month, nextMonth})) {
+        throw Error(QStringLiteral("The store and the floor disagree on the rows"));
+    }
+    std::printf("day %s: %lld rows; month %s: %lld rows\n", qPrintable(date), qlonglong(dayRows),
+                qPrintable(month), qlonglong(monthRows));
+
+    // The rows a query returns are kept by its caller (the statistics grid); they are freed
+    // untimed.
+    QList<TicketRecord> kept;
+    QList<TicketRecord> keptRaw;
+    const auto freeRows = [&] {
+        kept.clear();
+        keptRaw.clear();
+    };
+    const QList<double> dayTimes =
+        medians(301, cpuMilliseconds,
+                {[&] { raw.run(dayFloor, {date}); }, [&] { kept = store.dayQuery(date, anyPlate); },
+                 [&] {
+                     keptRaw = raw.readTickets(dayFloor, {date});
+                 }},
+                freeRows);
+    const QList<double> monthTimes = medians(41, cpuMilliseconds,
+                                             {[&] {
+                                                  raw.run(rangeFloor, {month, nextMonth});
+                                              },
+                                              [&] { kept = store.dayQuery(monthPattern, anyPlate); },
+                                              [&] {
+                                                  keptRaw = raw.readTickets(rangeFloor, {month, nextMonth});
+                                              }},
+                                             freeRows);
+
+    // A fresh store each time, as at start-up; the connect (key derivation) is timed apart.
+    QList<double> connects;
+    const auto tableOpen = [&connects](const DatabaseConfig& config) {
+        SqlCipherStore fresh(config);
+        connects << wallMilliseconds([&] { fresh.openConnection(); });
+        return cpuMilliseconds([&] { fresh.openTicketTable(); });
+    };
+    QList<double> bigOpens;
+    QList<double> tinyOpens;
+    for (int i = 0; i < 15; ++i) {
+        tinyOpens << tableOpen(tiny);
+        bigOpens << tableOpen(big);
+    }
+
+    const TicketRecord ticket{QStringLiteral("1203"), QStringLiteral("京A12345"), QStringLiteral("张三"),
+                              benchAppendDate(), QStringLiteral("12:00:00")};
+    const QList<double> appendTimes = medians(
+        101, wallMilliseconds,
+        {[&] {
+             raw.execute("BEGIN IMMEDIATE");
+             raw.run(insertFloor, {ticket.room, ticket.plate, ticket.attendant, ticket.date, ticket.time});
+             raw.execute("COMMIT");
+         },
+         [&] {
+             store.appendTicket(ticket);
+         }});
+    raw.run(raw.prepare("DELETE FROM xiaoshou WHERE 日期 = ?1"), {benchAppendDate()});
+
+    printFigures({
+        {"day query (date, \"%\")", dayTimes[1], "indexed 日期 = ?", dayTimes[0], 2.0},
+        {"  raw = ?, rows read into QStrings", dayTimes[2], "indexed 日期 = ?", dayTimes[0], 0},
+        {"month query (\"YYYY-MM%\", \"%\")", monthTimes[1], "indexed >= ? AND < ?", monthTimes[0], 1.5},
+        {"  raw range, rows read into QStrings", monthTimes[2], "indexed >= ? AND < ?", monthTimes[0], 0},
+        {"open ticket table, 1,000,000 rows", median(bigOpens), "open ticket table, 10 rows",
+         median(tinyOpens), 1.5},
+        {"durable append (stage + commit)", appendTimes[1], "one-row insert commit", appendTimes[0], 2.0},
+    });
+    std::printf("\nQueries and table opens: median thread CPU time; appends: median wall time (fsync).\n"
+                "Connect with key derivation, not part of the table open: %.1f ms\n",
+                median(connects));
+    return 0;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList arguments = QCoreApplication::arguments();
+    const QDir folder(arguments.size() > 1 ? arguments.at(1)
+                                           : QDir::temp().filePath(QStringLiteral("ctprint-bench")));
+    try {
+        if (!folder.mkpath(QStringLiteral("."))) {
+            throw Error(QStringLiteral("Cannot create the folder %1").arg(folder.path()));
+        }
+        return runBench(folder);
+    } catch (const Error& error) {
+        std::fprintf(stderr, "ctprint-bench: %s\n", error.what());
+        return 1;
+    }
+}
