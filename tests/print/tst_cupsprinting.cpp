@@ -1,13 +1,20 @@
 #include "app/Error.h"
 #include "app/Fonts.h"
+#include "app/MessageBox.h"
+#include "app/Settings.h"
 #include "desk/TicketReceipt.h"
+#include "desk/UnitCTPrint.h"
 #include "print/CupsPrinterTarget.h"
 #include "print/PrinterLineDevice.h"
+#include "store/TicketStoreFactory.h"
 #include "tests/print/PdfTools.h"
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <cups/cups.h>
@@ -105,6 +112,41 @@ struct CupsPrinter
     CupsPrinterTarget* target;
     std::unique_ptr<PrinterLineDevice> device;
 };
+
+// The desk window printing on the CUPS default, over a real SQLCipher file.
+struct CupsDesk
+{
+    QTemporaryDir dir;
+    Settings settings{dir.filePath(u"ctprint.ini"_qs)};
+    CupsPrinter printer;
+    std::unique_ptr<TFormCTPrint> form;
+
+    CupsDesk()
+    {
+        settings.setValue(u"Database/Password"_qs, u"cups desk"_qs);
+        createTicketDatabase(settings.databaseConfig());
+        form = std::make_unique<TFormCTPrint>(settings, createTicketStore(settings.databaseConfig()),
+                                              *printer.device);
+        form->show();
+    }
+
+    QLineEdit* edit(const char* name) const { return form->findChild<QLineEdit*>(QString::fromLatin1(name)); }
+
+    TicketRecord typeAndIssue(const QString& plate)
+    {
+        edit("Edit2")->setText(u"8101"_qs);
+        edit("Edit4")->setText(plate);
+        edit("Edit6")->setText(u"张三"_qs);
+        const TicketRecord ticket{u"8101"_qs, plate, u"张三"_qs, edit("Edit3")->text(), edit("Edit7")->text()};
+        QTest::mouseClick(form->findChild<QAbstractButton*>(u"FlatSpeedButton2"_qs), Qt::LeftButton);
+        return ticket;
+    }
+
+    QList<TicketRecord> stored() const
+    {
+        return createTicketStore(settings.databaseConfig())->dayQuery(u"%"_qs, u"%"_qs);
+    }
+};
 } // namespace
 
 class TestCupsPrinting : public QObject
@@ -127,6 +169,9 @@ private slots:
     void rejectingQueueFailsThePrint();
     void vanishedDestinationFailsThePrint();
     void stoppedQueueHoldsTheJob();
+    void deskTicketArrivesAndIsStored();
+    void deskPrintFailureStoresNothing_data();
+    void deskPrintFailureStoresNothing();
 
 private:
     // Adds a receipt queue of our own next to the main one and returns the file it prints to.
@@ -153,6 +198,7 @@ void TestCupsPrinting::initTestCase()
     }
     QVERIFY(!m_output.isEmpty() && !m_outputDir.isEmpty() && !m_ppd.isEmpty());
     installFontSubstitutes();
+    MessageBox::setAnswerAllByDefault(true);
     QCOMPARE(run(u"lpstat"_qs, {u"-d"_qs}).output.trimmed(), u"system default destination: "_qs + m_queue);
 }
 
@@ -165,6 +211,7 @@ void TestCupsPrinting::cleanup()
 {
     cupsSetServer(nullptr);
     qunsetenv("PRINTER");
+    MessageBox::takeShown();
     run(u"cancel"_qs, {u"-a"_qs, m_queue});
     run(u"cupsaccept"_qs, {m_queue});
     run(u"cupsenable"_qs, {m_queue});
@@ -403,6 +450,57 @@ void TestCupsPrinting::stoppedQueueHoldsTheJob()
     QVERIFY(titles[0] != titles[1]);
     QVERIFY(run(u"lpstat"_qs, {u"-o"_qs, m_queue}).output.contains(m_queue + u'-'));
     QVERIFY(!QFile::exists(m_output));
+}
+
+void TestCupsPrinting::deskTicketArrivesAndIsStored()
+{
+    CupsDesk desk;
+    const TicketRecord ticket = desk.typeAndIssue(u"京A12345"_qs);
+    QVERIFY(MessageBox::takeShown().isEmpty());
+    QCOMPARE(desk.stored(), QList<TicketRecord>{ticket});
+    QVERIFY(desk.edit("Edit4")->text().isEmpty());
+    QVERIFY(waitUntilPrinted(m_queue));
+    QStringList expected = expectedLines(ticket);
+    expected.replace(0, u"澄岚酒店"_qs);
+    QCOMPARE(PdfTools::lines(m_output), expected);
+    QCOMPARE(PdfTools::pageSize(m_output).width(), 164.4);
+}
+
+void TestCupsPrinting::deskPrintFailureStoresNothing_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("no scheduler") << u"no cupsd"_qs << NoDefaultPrinter + u'.';
+    QTest::newRow("printers but no default") << u"no default"_qs << NoDefaultPrinter + u'.';
+    QTest::newRow("queue rejects jobs") << u"rejecting"_qs
+                                        << u"Destination \"%1\" is not accepting jobs."_qs.arg(m_queue);
+}
+
+void TestCupsPrinting::deskPrintFailureStoresNothing()
+{
+    QFETCH(QString, fault);
+    QFETCH(QString, error);
+    if (fault == u"no cupsd") {
+        cupsSetServer(QFile::encodeName(QDir::temp().filePath(u"ctprint-no-cupsd.sock"_qs)).constData());
+    } else if (fault == u"no default") {
+        const QString gone = ExtraQueuePrefix + u"gone"_qs;
+        addQueue(gone, {u"-P"_qs, m_ppd});
+        makeDefault(gone);
+        QCOMPARE(run(u"lpadmin"_qs, {u"-x"_qs, gone}).exitCode, 0);
+    } else {
+        QCOMPARE(run(u"cupsreject"_qs, {m_queue}).exitCode, 0);
+    }
+
+    CupsDesk desk;
+    desk.typeAndIssue(u"沪B88888"_qs);
+    const auto shown = MessageBox::takeShown();
+    QCOMPARE(shown.size(), 1);
+    QVERIFY2(shown[0].text.endsWith(error), qPrintable(shown[0].text));
+    QVERIFY(desk.stored().isEmpty());
+    QCOMPARE(desk.edit("Edit2")->text(), u"8101"_qs);
+    QCOMPARE(desk.edit("Edit4")->text(), u"沪B88888"_qs);
+    QCOMPARE(desk.edit("Edit6")->text(), u"张三"_qs);
+    QCOMPARE(heldJobTitles(m_queue), QStringList());
 }
 
 QTEST_MAIN(TestCupsPrinting)
