@@ -4,11 +4,11 @@ set -euo pipefail
 
 packages=(
     cmake ninja-build g++ pkg-config
-    qt6-base-dev libsqlcipher-dev sqlcipher libcups2-dev libpqxx-dev libbenchmark-dev
+    qt6-base-dev libsqlcipher-dev sqlcipher libcups2-dev libpqxx-dev
     fonts-wqy-microhei fonts-dejavu-core
     cups cups-client printer-driver-cups-pdf poppler-utils
     postgresql
-    xvfb xdotool imagemagick x11-utils
+    xvfb xdotool python3
 )
 
 missing=()
