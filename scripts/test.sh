@@ -15,7 +15,7 @@ xvfb_pid=
 
 cleanup() {
     bash "$root/scripts/services/cups.sh" stop || true
-    bash "$root/scripts/services/postgres.sh" stop || true
+    bash "$root/scripts/services/postgres.sh" stop "$envfile" || true
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
     rm -rf "$work"
 }
