@@ -7,6 +7,8 @@
 #include <pqxx/pqxx>
 
 #include <algorithm>
+#include <string_view>
+#include <unordered_map>
 
 namespace {
 // The index serves a LIKE prefix of 日期 whatever the database's collation (text_pattern_ops
@@ -20,7 +22,7 @@ constexpr const char* CreateTableSql = "CREATE TABLE IF NOT EXISTS xiaoshou ("
                                        " 时间 text)";
 constexpr const char* CreateIndexSql =
     "CREATE INDEX IF NOT EXISTS xiaoshou_date ON xiaoshou (日期 text_pattern_ops)";
-// The day query orders by id, which is issue order.
+// id is the issue order, in which the day query returns its rows.
 constexpr const char* ColumnCheckSql =
     "SELECT id, 房间号, 车牌号, 服务员, 日期, 时间 FROM xiaoshou WHERE false";
 constexpr const char* InsertSql =
@@ -31,7 +33,7 @@ constexpr const char* InsertSql =
 // letter matches a folded text exactly when it matches the text itself, so the fold, costly on
 // every row, is only applied for a pattern that has one. The date pattern's fixed prefix is then
 // matched on the column as well, so that the index still serves the query.
-constexpr const char* DayQuerySelect = "SELECT 房间号, 车牌号, 服务员, 日期, 时间 FROM xiaoshou WHERE ";
+constexpr const char* DayQuerySelect = "SELECT id, 房间号, 车牌号, 服务员, 日期, 时间 FROM xiaoshou WHERE ";
 constexpr const char* DateLike = "日期 LIKE $1 ESCAPE ''";
 constexpr const char* DateLikeFolded =
     "translate(日期, 'ABCDEFGHIJKLMNOPQRSTUVWXYZ', 'abcdefghijklmnopqrstuvwxyz')"
@@ -41,7 +43,6 @@ constexpr const char* PlateLike = " AND 车牌号 LIKE $2 ESCAPE ''";
 constexpr const char* PlateLikeFolded =
     " AND translate(车牌号, 'ABCDEFGHIJKLMNOPQRSTUVWXYZ', 'abcdefghijklmnopqrstuvwxyz')"
     " LIKE translate($2, 'ABCDEFGHIJKLMNOPQRSTUVWXYZ', 'abcdefghijklmnopqrstuvwxyz') ESCAPE ''";
-constexpr const char* DayQueryOrder = " ORDER BY id";
 
 bool isAsciiLetter(QChar c)
 {
@@ -93,6 +94,26 @@ QString fieldText(const pqxx::field& field)
 {
     return QString::fromUtf8(field.c_str(), qsizetype(field.size()));
 }
+
+// Rooms, attendants and dates repeat from ticket to ticket: each distinct text of a column is made
+// once and shared by every row that holds it, so a month's rows take few allocations. The keys
+// point into the query's result, which must outlive the object.
+class SharedTexts
+{
+public:
+    QString text(const pqxx::field& field)
+    {
+        const std::string_view bytes(field.c_str(), field.size());
+        const auto found = m_texts.find(bytes);
+        if (found != m_texts.end()) {
+            return found->second;
+        }
+        return m_texts.emplace(bytes, fieldText(field)).first->second;
+    }
+
+private:
+    std::unordered_map<std::string_view, QString> m_texts;
+};
 
 // A value in libpq's connection string syntax: single-quoted, with \ and ' escaped by a backslash.
 std::string conninfoValue(const QString& value)
@@ -338,7 +359,6 @@ PostgresStore::BoundStatement PostgresStore::dayQueryStatement(const QString& da
         statement.sql += DateLike;
     }
     statement.sql += hasAsciiLetter(platePattern) ? PlateLikeFolded : PlateLike;
-    statement.sql += DayQueryOrder;
     return statement;
 }
 
@@ -401,11 +421,23 @@ QList<TicketRecord> PostgresStore::dayQuery(const QString& datePattern, const QS
     return read([&](pqxx::transaction_base& transaction) {
         const pqxx::result rows =
             transaction.exec_params(statement.sql, pqxx::prepare::make_dynamic_params(statement.parameters));
+        // Issue order is id order. The rows are put in it here: sorting their numbers costs next to
+        // nothing, where a sort on the server would copy every row first.
+        std::vector<std::pair<qint64, pqxx::result::size_type>> order;
+        order.reserve(rows.size());
+        for (pqxx::result::size_type i = 0; i < rows.size(); ++i) {
+            order.emplace_back(rows[i][0].as<qint64>(), i);
+        }
+        std::sort(order.begin(), order.end());
         QList<TicketRecord> tickets;
         tickets.reserve(qsizetype(rows.size()));
-        for (const pqxx::row& row : rows) {
-            tickets.append({fieldText(row[0]), fieldText(row[1]), fieldText(row[2]), fieldText(row[3]),
-                            fieldText(row[4])});
+        SharedTexts rooms;
+        SharedTexts attendants;
+        SharedTexts dates;
+        for (const auto& [id, index] : order) {
+            const pqxx::row row = rows[index];
+            tickets.append({rooms.text(row[1]), fieldText(row[2]), attendants.text(row[3]),
+                            dates.text(row[4]), fieldText(row[5])});
         }
         return tickets;
     });

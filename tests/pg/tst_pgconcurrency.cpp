@@ -95,10 +95,10 @@ void TestPgConcurrency::twoDesksIssueAtTheSameTime()
     for (int desk = 0; desk < DeskCount; ++desk) {
         QCOMPARE(next[desk], TicketsPerDesk);
     }
-    // The day query of either desk finds all of them.
+    // The day query finds all of them, in issue order although the two desks' rows lie interleaved
+    // on the server.
     PostgresStore store(m_db->config());
-    QCOMPARE(store.dayQuery(QStringLiteral("2024-03-05"), QStringLiteral("%")).size(),
-             DeskCount * TicketsPerDesk);
+    QCOMPARE(store.dayQuery(QStringLiteral("2024-03-05"), QStringLiteral("%")), stored);
 }
 
 QTEST_GUILESS_MAIN(TestPgConcurrency)
