@@ -1,8 +1,11 @@
-// ctprint-bench [FOLDER]: the store's figures at 1,000,000 tickets beside SQLCipher's own floor.
+// ctprint-bench [FOLDER]: the store's figures at 1,000,000 tickets beside SQLCipher's own floor,
+// then the PostgreSQL store's beside the server's, when the test server's variables are set.
 
 #include "app/Error.h"
 #include "bench/BenchDatabase.h"
+#include "bench/PostgresBench.h"
 #include "bench/RawConnection.h"
+#include "store/PostgresStore.h"
 #include "store/SqlCipherStore.h"
 
 #include <QCoreApplication>
@@ -204,6 +207,108 @@ int runBench(const QDir& folder)
                 median(connects));
     return 0;
 }
+
+// The server's floors use the same index as the store (日期 text_pattern_ops), without LIKE.
+const char* const PgDayFloorSql = "SELECT 房间号, 车牌号, 服务员, 日期, 时间 FROM xiaoshou WHERE 日期 = $1";
+const char* const PgRangeFloorSql =
+    "SELECT 房间号, 车牌号, 服务员, 日期, 时间 FROM xiaoshou WHERE 日期 ~>=~ $1 AND 日期 ~<~ $2";
+const char* const PgRangeInOrderSql =
+    "SELECT 房间号, 车牌号, 服务员, 日期, 时间 FROM xiaoshou WHERE 日期 ~>=~ $1 AND 日期 ~<~ $2 ORDER BY id";
+
+// The PostgreSQL store on the test server, beside the server's own indexed queries and one-row
+// insert over a bare connection. Wall time throughout: the server works in processes of its own.
+void runPostgresFigures(const DatabaseConfig& config)
+{
+    bool built = false;
+    const double buildMs = wallMilliseconds([&] { built = ensurePostgresBenchDatabase(config, BigTickets); });
+    std::printf("\nPostgreSQL: %lld tickets in database %s on %s:%d (%s in %.1f s)\n", BigTickets,
+                qPrintable(config.pgName), qPrintable(config.pgHost), config.pgPort,
+                built ? "built" : "reused", buildMs / 1000);
+
+    PostgresStore store(config);
+    store.openConnection();
+    store.openTicketTable();
+    RawPostgres raw(config);
+
+    const QDate day = benchFirstDay().addDays(BigTickets / 300 / 2);
+    const QString date = day.toString(QStringLiteral("yyyy-MM-dd"));
+    const QString month = day.toString(QStringLiteral("yyyy-MM"));
+    const QString nextMonth = day.addMonths(1).toString(QStringLiteral("yyyy-MM"));
+    const QString monthPattern = month + QStringLiteral("%");
+    const QString anyPlate = QStringLiteral("%");
+
+    const qsizetype dayRows = store.dayQuery(date, anyPlate).size();
+    const qsizetype monthRows = store.dayQuery(monthPattern, anyPlate).size();
+    if (dayRows != raw.run(PgDayFloorSql, {date}) ||
+        monthRows != raw.run(PgRangeFloorSql, {month, nextMonth})) {
+        throw Error(QStringLiteral("The PostgreSQL store and the floor disagree on the rows"));
+    }
+    std::printf("day %s: %lld rows; month %s: %lld rows\n", qPrintable(date), qlonglong(dayRows),
+                qPrintable(month), qlonglong(monthRows));
+
+    QList<TicketRecord> kept;
+    QList<TicketRecord> keptRaw;
+    const auto freeRows = [&] {
+        kept.clear();
+        keptRaw.clear();
+    };
+    const QList<double> dayTimes =
+        medians(301, wallMilliseconds,
+                {[&] { raw.run(PgDayFloorSql, {date}); }, [&] { kept = store.dayQuery(date, anyPlate); },
+                 [&] {
+                     keptRaw = raw.readTickets(PgDayFloorSql, {date});
+                 }},
+                freeRows);
+    const QList<double> monthTimes =
+        medians(41, wallMilliseconds,
+                {[&] {
+                     raw.run(PgRangeFloorSql, {month, nextMonth});
+                 },
+                 [&] { kept = store.dayQuery(monthPattern, anyPlate); },
+                 [&] {
+                     keptRaw = raw.readTickets(PgRangeFloorSql, {month, nextMonth});
+                 },
+                 [&] {
+                     raw.run(PgRangeInOrderSql, {month, nextMonth});
+                 }},
+                freeRows);
+
+    const TicketRecord ticket{QStringLiteral("1203"), QStringLiteral("京A12345"), QStringLiteral("张三"),
+                              benchAppendDate(), QStringLiteral("12:00:00")};
+    const QList<double> appendTimes = medians(101, wallMilliseconds,
+                                              {[&] { raw.insert(ticket); },
+                                               [&] {
+                                                   store.appendTicket(ticket);
+                                               }});
+    ensurePostgresBenchDatabase(config, BigTickets);
+
+    printFigures({
+        {"day query (date, \"%\")", dayTimes[1], "indexed 日期 = $1", dayTimes[0], 2.0},
+        {"  raw = $1, rows read into QStrings", dayTimes[2], "indexed 日期 = $1", dayTimes[0], 0},
+        {"month query (\"YYYY-MM%\", \"%\")", monthTimes[1], "indexed ~>=~ $1 AND ~<~ $2", monthTimes[0],
+         1.5},
+        {"  raw range, rows read into QStrings", monthTimes[2], "indexed ~>=~ $1 AND ~<~ $2", monthTimes[0],
+         0},
+        {"  raw range, ORDER BY id", monthTimes[3], "indexed ~>=~ $1 AND ~<~ $2", monthTimes[0], 0},
+        {"durable append (stage + commit)", appendTimes[1], "one-row insert commit", appendTimes[0], 2.0},
+    });
+    std::printf("\nMedian wall time; the server's commits are durable (synchronous_commit on).\n");
+}
+
+void runPostgresBench()
+{
+    const std::optional<DatabaseConfig> config = postgresBenchConfig();
+    if (!config) {
+        std::printf("\nPostgreSQL: skipped, no server (run scripts/services/postgres.sh start ENVFILE, "
+                    "then source ENVFILE)\n");
+        return;
+    }
+    try {
+        runPostgresFigures(*config);
+    } catch (const pqxx::failure& error) {
+        throw Error(QString::fromUtf8(error.what()).trimmed());
+    }
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -216,7 +321,9 @@ int main(int argc, char** argv)
         if (!folder.mkpath(QStringLiteral("."))) {
             throw Error(QStringLiteral("Cannot create the folder %1").arg(folder.path()));
         }
-        return runBench(folder);
+        const int result = runBench(folder);
+        runPostgresBench();
+        return result;
     } catch (const Error& error) {
         std::fprintf(stderr, "ctprint-bench: %s\n", error.what());
         return 1;
