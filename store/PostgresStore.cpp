@@ -67,8 +67,12 @@ QString fixedPrefixPattern(const QString& pattern)
     return pattern.left(end) + QLatin1Char('%');
 }
 
-// Without a bound the desk would hang on a server that does not answer.
+// Without bounds the desk would hang on a server that does not answer: at connecting, and on a
+// connection whose peer vanished without closing it (sent data unacknowledged, or idle and found
+// dead by keepalives), which then fails and is made again by the next operation.
 constexpr const char* ConnectTimeoutSeconds = "10";
+constexpr const char* UnacknowledgedTimeoutMilliseconds = "15000";
+constexpr const char* KeepaliveIdleSeconds = "60";
 
 // The provider's text. A server error is its primary message, without the severity label and the
 // context libpq appends (statement position, PL/pgSQL context); a failure of libpq itself, such as
@@ -284,6 +288,10 @@ std::string PostgresStore::connectionString(const DatabaseConfig& config)
         {"password", config.password},
         {"client_encoding", QStringLiteral("UTF8")},
         {"connect_timeout", QString::fromLatin1(ConnectTimeoutSeconds)},
+        {"tcp_user_timeout", QString::fromLatin1(UnacknowledgedTimeoutMilliseconds)},
+        {"keepalives_idle", QString::fromLatin1(KeepaliveIdleSeconds)},
+        {"keepalives_interval", QStringLiteral("10")},
+        {"keepalives_count", QStringLiteral("3")},
         {"application_name", QStringLiteral("ctprint")},
     };
     std::string conninfo;
