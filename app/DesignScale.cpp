@@ -18,7 +18,9 @@ void scaleToWindowFont(QWidget& window, int designTextHeight)
     if (actual == designTextHeight) {
         return;
     }
-    const auto scaled = [&](int pixels) { return scaledDesignPixels(pixels, actual, designTextHeight); };
+    const auto scaled = [&](int pixels) {
+        return scaledDesignPixels(pixels, actual, designTextHeight);
+    };
     for (QWidget* child : window.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
         const QRect g = child->geometry();
         child->setGeometry(scaled(g.x()), scaled(g.y()), scaled(g.width()), scaled(g.height()));

@@ -1,6 +1,5 @@
 #include "app/MessageBox.h"
 
-
 namespace {
 QList<QMessageBox::StandardButton> nextAnswers;
 QList<MessageBox::Shown> shownBoxes;

@@ -10,14 +10,14 @@
 
 namespace {
 constexpr QFileDevice::Permissions OwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-constexpr QFileDevice::Permissions GroupOrOthers = QFileDevice::ReadGroup | QFileDevice::WriteGroup
-    | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+constexpr QFileDevice::Permissions GroupOrOthers = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                                   QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                                   QFileDevice::WriteOther | QFileDevice::ExeOther;
 } // namespace
 
 Settings::Settings(QString filePath)
     : m_filePath(QFileInfo(filePath).absoluteFilePath())
-{
-}
+{}
 
 QString Settings::defaultFilePath()
 {
@@ -109,6 +109,7 @@ void Settings::createPrivateFile() const
     // Created owner-only before anything is written, so the password is never readable by others.
     QFile file(m_filePath);
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, OwnerOnly)) {
-        throw Error(QStringLiteral("Cannot create the settings file %1: %2").arg(m_filePath, file.errorString()));
+        throw Error(
+            QStringLiteral("Cannot create the settings file %1: %2").arg(m_filePath, file.errorString()));
     }
 }

@@ -10,8 +10,7 @@ TicketIssue::TicketIssue(const TicketEntryFields& fields, TicketStore& store, Pr
     : m_fields(fields)
     , m_store(store)
     , m_printer(printer)
-{
-}
+{}
 
 void TicketIssue::issue()
 {

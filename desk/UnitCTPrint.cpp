@@ -31,8 +31,8 @@ TFormCTPrint::TFormCTPrint(const Settings& settings, std::unique_ptr<TicketStore
     Q_INIT_RESOURCE(resources);
     setObjectName(QStringLiteral("FormCTPrint"));
     m_ui->setupUi(this);
-    setWindowTitle(QStringLiteral("支持所有的POS58小票打印机(需安装驱动)") + QStringLiteral("  ")
-                   + settings.captionContact());
+    setWindowTitle(QStringLiteral("支持所有的POS58小票打印机(需安装驱动)") + QStringLiteral("  ") +
+                   settings.captionContact());
     m_ui->Label5->setText(settings.creditText());
     for (QLabel* label : {m_ui->Label1, m_ui->Label2, m_ui->Label3, m_ui->Label7, m_ui->Label8}) {
         label->adjustSize();
@@ -48,8 +48,10 @@ TFormCTPrint::TFormCTPrint(const Settings& settings, std::unique_ptr<TicketStore
                              static_cast<QWidget*>(m_ui->Edit6), static_cast<QWidget*>(m_ui->Label5)}) {
         watched->installEventFilter(this);
     }
-    connect(m_ui->FlatSpeedButton1, &QAbstractButton::clicked, this, [this] { guarded([this] { FlatSpeedButton1Click(); }); });
-    connect(m_ui->FlatSpeedButton2, &QAbstractButton::clicked, this, [this] { guarded([this] { FlatSpeedButton2Click(); }); });
+    connect(m_ui->FlatSpeedButton1, &QAbstractButton::clicked, this,
+            [this] { guarded([this] { FlatSpeedButton1Click(); }); });
+    connect(m_ui->FlatSpeedButton2, &QAbstractButton::clicked, this,
+            [this] { guarded([this] { FlatSpeedButton2Click(); }); });
 
     Timer1.setObjectName(QStringLiteral("Timer1"));
     Timer1.setInterval(1000);
@@ -177,8 +179,8 @@ void TFormCTPrint::refreshClock()
 
 void TFormCTPrint::applyFixedFrame()
 {
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setFixedSize(size());
     // The definition gives only the client size; the window opens at its designed place.
     move(192, 107);

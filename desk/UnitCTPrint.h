@@ -29,8 +29,8 @@ public:
     static constexpr int DesignTextHeight = 24;
 
     // Opens the store's connection at once; a failure is reported in a box of its own.
-    TFormCTPrint(const Settings& settings, std::unique_ptr<TicketStore> connection, PrinterLineDevice& printer,
-                 QWidget* parent = nullptr);
+    TFormCTPrint(const Settings& settings, std::unique_ptr<TicketStore> connection,
+                 PrinterLineDevice& printer, QWidget* parent = nullptr);
     ~TFormCTPrint() override;
 
     TicketStore& connection() { return *ADOConnection1; }

@@ -18,7 +18,7 @@ struct TicketRecord
 // The stored columns, in the order the windows show them.
 inline const QStringList& ticketColumnNames()
 {
-    static const QStringList names{QStringLiteral("房间号"), QStringLiteral("车牌号"), QStringLiteral("服务员"),
-                                   QStringLiteral("日期"), QStringLiteral("时间")};
+    static const QStringList names{QStringLiteral("房间号"), QStringLiteral("车牌号"),
+                                   QStringLiteral("服务员"), QStringLiteral("日期"), QStringLiteral("时间")};
     return names;
 }

@@ -25,8 +25,7 @@ QString columnText(const TicketRecord& ticket, int column)
 TicketResultSet::TicketResultSet(QString name, QObject* parent)
     : QAbstractTableModel(parent)
     , m_name(std::move(name))
-{
-}
+{}
 
 void TicketResultSet::close()
 {
@@ -38,7 +37,8 @@ void TicketResultSet::close()
     emit currentRowChanged(m_cursor);
 }
 
-void TicketResultSet::openDayQuery(TicketStore& store, const QString& datePattern, const QString& platePattern)
+void TicketResultSet::openDayQuery(TicketStore& store, const QString& datePattern,
+                                   const QString& platePattern)
 {
     close();
     QList<TicketRecord> rows = store.dayQuery(datePattern, platePattern);

@@ -61,7 +61,8 @@ private slots:
         QCOMPARE(shown[0].icon, QMessageBox::Critical);
         QCOMPARE(shown[0].title, u"Ctprint"_qs);
         QCOMPARE(shown[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
-        QCOMPARE(shown[0].text, kind == 0 ? u"file is encrypted or is not a database."_qs : u"Connection refused."_qs);
+        QCOMPARE(shown[0].text,
+                 kind == 0 ? u"file is encrypted or is not a database."_qs : u"Connection refused."_qs);
     }
 
     void applicationTitle_data()

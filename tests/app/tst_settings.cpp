@@ -16,8 +16,8 @@ private slots:
         QVERIFY(!settings.exists());
         settings.setValue(u"Database/Password"_qs, u"s3cret 'x'"_qs);
         settings.setValue(u"Vendor/CaptionContact"_qs, u"电话 123"_qs);
-        QCOMPARE(QFile::permissions(settings.filePath()), QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                                              | QFileDevice::ReadUser | QFileDevice::WriteUser);
+        QCOMPARE(QFile::permissions(settings.filePath()), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                              QFileDevice::ReadUser | QFileDevice::WriteUser);
         QCOMPARE(settings.databaseConfig().password, u"s3cret 'x'"_qs);
         QCOMPARE(settings.captionContact(), u"电话 123"_qs);
         QVERIFY(settings.databaseConfig().passwordProblem.isEmpty());
@@ -35,8 +35,8 @@ private slots:
         QTemporaryDir dir;
         Settings settings(dir.filePath(u"ctprint.ini"_qs));
         settings.setValue(u"Database/Password"_qs, u"123456"_qs);
-        QFile::setPermissions(settings.filePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                                       | QFileDevice::Permissions(extra));
+        QFile::setPermissions(settings.filePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                       QFileDevice::Permissions(extra));
         const DatabaseConfig config = settings.databaseConfig();
         QVERIFY(config.password.isEmpty());
         QVERIFY(config.passwordProblem.contains(u"chmod 600"_qs));

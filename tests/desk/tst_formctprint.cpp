@@ -23,7 +23,12 @@ const QString Password = u"desk pass;'\"="_qs;
 // A desk over a real SQLCipher file and a recording printer, configured by its own settings file.
 struct DeskFixture
 {
-    enum class Database { Ready, Missing, WrongPassword };
+    enum class Database
+    {
+        Ready,
+        Missing,
+        WrongPassword
+    };
 
     QTemporaryDir dir;
     std::unique_ptr<Settings> settings;
@@ -47,7 +52,8 @@ struct DeskFixture
         auto target = std::make_unique<RecordingTarget>();
         printed = target->log();
         printer = std::make_unique<PrinterLineDevice>(std::move(target));
-        form = std::make_unique<TFormCTPrint>(*settings, createTicketStore(settings->databaseConfig()), *printer);
+        form = std::make_unique<TFormCTPrint>(*settings, createTicketStore(settings->databaseConfig()),
+                                              *printer);
     }
 
     void show()
@@ -119,8 +125,10 @@ private slots:
         desk.show();
         QCOMPARE(QApplication::focusWidget(), desk.edit("Edit2"));
         QCOMPARE(desk.edit("Edit2")->selectedText(), u"old"_qs);
-        QVERIFY(QRegularExpression(u"^\\d{4}-\\d{2}-\\d{2}$"_qs).match(desk.edit("Edit3")->text()).hasMatch());
-        QVERIFY(QRegularExpression(u"^\\d{2}:\\d{2}:\\d{2}$"_qs).match(desk.edit("Edit7")->text()).hasMatch());
+        QVERIFY(
+            QRegularExpression(u"^\\d{4}-\\d{2}-\\d{2}$"_qs).match(desk.edit("Edit3")->text()).hasMatch());
+        QVERIFY(
+            QRegularExpression(u"^\\d{2}:\\d{2}:\\d{2}$"_qs).match(desk.edit("Edit7")->text()).hasMatch());
         QCOMPARE(desk.edit("Edit1")->text(), u"澄岚酒店"_qs);
         QVERIFY(MessageBox::takeShown().isEmpty());
     }
@@ -212,7 +220,8 @@ private slots:
     {
         QTest::addColumn<int>("key");
         QTest::addColumn<QStringList>("order");
-        QTest::newRow("Tab") << int(Qt::Key_Tab) << QStringList{u"Edit4"_qs, u"Edit6"_qs, u"Edit2"_qs, u"Edit4"_qs};
+        QTest::newRow("Tab") << int(Qt::Key_Tab)
+                             << QStringList{u"Edit4"_qs, u"Edit6"_qs, u"Edit2"_qs, u"Edit4"_qs};
         QTest::newRow("Shift+Tab") << int(Qt::Key_Backtab)
                                    << QStringList{u"Edit6"_qs, u"Edit4"_qs, u"Edit2"_qs, u"Edit6"_qs};
     }
@@ -286,10 +295,10 @@ private slots:
     {
         QTest::addColumn<int>("database");
         QTest::addColumn<QString>("tableError");
-        QTest::newRow("missing file") << int(DeskFixture::Database::Missing)
-                                      << u"unable to open database file."_qs;
-        QTest::newRow("wrong password") << int(DeskFixture::Database::WrongPassword)
-                                        << u"file is encrypted or is not a database."_qs;
+        QTest::newRow("missing file")
+            << int(DeskFixture::Database::Missing) << u"unable to open database file."_qs;
+        QTest::newRow("wrong password")
+            << int(DeskFixture::Database::WrongPassword) << u"file is encrypted or is not a database."_qs;
     }
     void startsDespiteBrokenDatabase()
     {

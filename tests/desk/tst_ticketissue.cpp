@@ -90,7 +90,8 @@ private slots:
         desk.plate.setFocus();
         desk.issue.issue();
 
-        const TicketRecord expected{u"1208"_qs, u"京A·12345"_qs, u"王芳"_qs, u"2026-12-16"_qs, u"08:30:05"_qs};
+        const TicketRecord expected{u"1208"_qs, u"京A·12345"_qs, u"王芳"_qs, u"2026-12-16"_qs,
+                                    u"08:30:05"_qs};
         QCOMPARE(desk.stored(), QList<TicketRecord>{expected});
         QCOMPARE(desk.finishedJobs(), 1);
         const QStringList lines = desk.printed->jobs[0].lines();
@@ -127,7 +128,8 @@ private slots:
         QTest::addColumn<QString>("fault");
         QTest::addColumn<QString>("error");
         QTest::newRow("no printer") << u"open"_qs << u"There is no default printer currently selected"_qs;
-        QTest::newRow("printer refuses the job") << u"finish"_qs << u"Destination \"pos58\" is not accepting jobs."_qs;
+        QTest::newRow("printer refuses the job")
+            << u"finish"_qs << u"Destination \"pos58\" is not accepting jobs."_qs;
         QTest::newRow("database missing") << u"database"_qs << u"unable to open database file"_qs;
     }
     void failedIssueStoresNothingAndKeepsFields()

@@ -137,7 +137,8 @@ struct CupsDesk
         edit("Edit2")->setText(u"8101"_qs);
         edit("Edit4")->setText(plate);
         edit("Edit6")->setText(u"张三"_qs);
-        const TicketRecord ticket{u"8101"_qs, plate, u"张三"_qs, edit("Edit3")->text(), edit("Edit7")->text()};
+        const TicketRecord ticket{u"8101"_qs, plate, u"张三"_qs, edit("Edit3")->text(),
+                                  edit("Edit7")->text()};
         QTest::mouseClick(form->findChild<QAbstractButton*>(u"FlatSpeedButton2"_qs), Qt::LeftButton);
         return ticket;
     }
@@ -472,8 +473,8 @@ void TestCupsPrinting::deskPrintFailureStoresNothing_data()
     QTest::addColumn<QString>("error");
     QTest::newRow("no scheduler") << u"no cupsd"_qs << NoDefaultPrinter + u'.';
     QTest::newRow("printers but no default") << u"no default"_qs << NoDefaultPrinter + u'.';
-    QTest::newRow("queue rejects jobs") << u"rejecting"_qs
-                                        << u"Destination \"%1\" is not accepting jobs."_qs.arg(m_queue);
+    QTest::newRow("queue rejects jobs")
+        << u"rejecting"_qs << u"Destination \"%1\" is not accepting jobs."_qs.arg(m_queue);
 }
 
 void TestCupsPrinting::deskPrintFailureStoresNothing()
