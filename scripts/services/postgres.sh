@@ -95,11 +95,15 @@ EOF
     # The test password holds the characters a connection string would have to quote.
     local password
     password="t p'w\\\"=;$(random_hex)"
-    as_service_user "$PG_BIN/psql" -X -q -v ON_ERROR_STOP=1 -h "$dir" -p "$port" -U postgres -d postgres \
-        -v role="$TEST_ROLE" -v db="$TEST_DB" -v pw="$password" >/dev/null <<'EOF'
+    if ! as_service_user "$PG_BIN/psql" -X -q -v ON_ERROR_STOP=1 -h "$dir" -p "$port" -U postgres -d postgres \
+        -v role="$TEST_ROLE" -v db="$TEST_DB" -v pw="$password" >/dev/null <<'EOF'; then
 CREATE ROLE :"role" LOGIN CREATEDB CREATEROLE PASSWORD :'pw';
 CREATE DATABASE :"db" OWNER :"role";
 EOF
+        as_service_user "$PG_BIN/pg_ctl" -D "$data" -w -m fast stop >/dev/null || true
+        rm -rf "$dir"
+        die "could not create the test role and database"
+    fi
 
     {
         echo "export CTPRINT_TEST_PG_HOST=127.0.0.1"
