@@ -94,9 +94,16 @@ QString providerMessage(const std::exception& error)
     return lines.join(QLatin1Char('\n'));
 }
 
-QString fieldText(const pqxx::field& field)
+// A column of the row an iterator is on. The iterator is read in place: libpqxx copies a
+// reference to the whole result into every field object it makes.
+std::string_view columnBytes(const pqxx::row::const_iterator& column)
 {
-    return QString::fromUtf8(field.c_str(), qsizetype(field.size()));
+    return {column->c_str(), column->size()};
+}
+
+QString utf8Text(std::string_view bytes)
+{
+    return QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
 }
 
 // Rooms, attendants and dates repeat from ticket to ticket: each distinct text of a column is made
@@ -105,14 +112,13 @@ QString fieldText(const pqxx::field& field)
 class SharedTexts
 {
 public:
-    QString text(const pqxx::field& field)
+    QString text(std::string_view bytes)
     {
-        const std::string_view bytes(field.c_str(), field.size());
         const auto found = m_texts.find(bytes);
         if (found != m_texts.end()) {
             return found->second;
         }
-        return m_texts.emplace(bytes, fieldText(field)).first->second;
+        return m_texts.emplace(bytes, utf8Text(bytes)).first->second;
     }
 
 private:
@@ -429,23 +435,39 @@ QList<TicketRecord> PostgresStore::dayQuery(const QString& datePattern, const QS
     return read([&](pqxx::transaction_base& transaction) {
         const pqxx::result rows =
             transaction.exec_params(statement.sql, pqxx::prepare::make_dynamic_params(statement.parameters));
-        // Issue order is id order. The rows are put in it here: sorting their numbers costs next to
-        // nothing, where a sort on the server would copy every row first.
-        std::vector<std::pair<qint64, pqxx::result::size_type>> order;
-        order.reserve(rows.size());
-        for (pqxx::result::size_type i = 0; i < rows.size(); ++i) {
-            order.emplace_back(rows[i][0].as<qint64>(), i);
-        }
-        std::sort(order.begin(), order.end());
-        QList<TicketRecord> tickets;
-        tickets.reserve(qsizetype(rows.size()));
+        struct IssuedTicket
+        {
+            qint64 id;
+            TicketRecord ticket;
+        };
+        std::vector<IssuedTicket> issued;
+        issued.reserve(rows.size());
         SharedTexts rooms;
         SharedTexts attendants;
         SharedTexts dates;
-        for (const auto& [id, index] : order) {
-            const pqxx::row row = rows[index];
-            tickets.append({rooms.text(row[1]), fieldText(row[2]), attendants.text(row[3]),
-                            dates.text(row[4]), fieldText(row[5])});
+        for (auto row = rows.cbegin(); row != rows.cend(); ++row) {
+            auto column = row->cbegin();
+            IssuedTicket& read = issued.emplace_back();
+            read.id = column->as<qint64>();
+            read.ticket.room = rooms.text(columnBytes(++column));
+            read.ticket.plate = utf8Text(columnBytes(++column));
+            read.ticket.attendant = attendants.text(columnBytes(++column));
+            read.ticket.date = dates.text(columnBytes(++column));
+            read.ticket.time = utf8Text(columnBytes(++column));
+        }
+        // Issue order is id order. The rows are put in it here, when the table's physical order
+        // has not already given it: sorting them costs next to nothing, where a sort on the server
+        // would copy every row first.
+        const auto byId = [](const IssuedTicket& a, const IssuedTicket& b) {
+            return a.id < b.id;
+        };
+        if (!std::is_sorted(issued.cbegin(), issued.cend(), byId)) {
+            std::sort(issued.begin(), issued.end(), byId);
+        }
+        QList<TicketRecord> tickets;
+        tickets.reserve(qsizetype(issued.size()));
+        for (IssuedTicket& ticket : issued) {
+            tickets.append(std::move(ticket.ticket));
         }
         return tickets;
     });
