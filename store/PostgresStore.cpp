@@ -447,13 +447,13 @@ QList<TicketRecord> PostgresStore::dayQuery(const QString& datePattern, const QS
         SharedTexts dates;
         for (auto row = rows.cbegin(); row != rows.cend(); ++row) {
             auto column = row->cbegin();
-            IssuedTicket& read = issued.emplace_back();
-            read.id = column->as<qint64>();
-            read.ticket.room = rooms.text(columnBytes(++column));
-            read.ticket.plate = utf8Text(columnBytes(++column));
-            read.ticket.attendant = attendants.text(columnBytes(++column));
-            read.ticket.date = dates.text(columnBytes(++column));
-            read.ticket.time = utf8Text(columnBytes(++column));
+            IssuedTicket& next = issued.emplace_back();
+            next.id = column->as<qint64>();
+            next.ticket.room = rooms.text(columnBytes(++column));
+            next.ticket.plate = utf8Text(columnBytes(++column));
+            next.ticket.attendant = attendants.text(columnBytes(++column));
+            next.ticket.date = dates.text(columnBytes(++column));
+            next.ticket.time = utf8Text(columnBytes(++column));
         }
         // Issue order is id order. The rows are put in it here, when the table's physical order
         // has not already given it: sorting them costs next to nothing, where a sort on the server
@@ -466,8 +466,8 @@ QList<TicketRecord> PostgresStore::dayQuery(const QString& datePattern, const QS
         }
         QList<TicketRecord> tickets;
         tickets.reserve(qsizetype(issued.size()));
-        for (IssuedTicket& ticket : issued) {
-            tickets.append(std::move(ticket.ticket));
+        for (IssuedTicket& each : issued) {
+            tickets.append(std::move(each.ticket));
         }
         return tickets;
     });
