@@ -2,6 +2,7 @@
 // every failure is reported with the provider's text, the next operation connects again, and no
 // ticket is ever stored twice.
 
+#include "tests/ErrorOf.h"
 #include "tests/pg/PgTestDatabase.h"
 
 #include "app/Error.h"
@@ -12,16 +13,6 @@
 #include <functional>
 
 namespace {
-QString errorOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const Error& error) {
-        return error.message();
-    }
-    return {};
-}
-
 TicketRecord ticket(const QString& plate)
 {
     return TicketRecord{QStringLiteral("8201"), plate, QStringLiteral("张三"), QStringLiteral("2024-03-05"),

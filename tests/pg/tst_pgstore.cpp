@@ -1,6 +1,7 @@
 // The PostgreSQL ticket store against a real server: connection parameters, LIKE semantics, the
 // date index, staged tickets and the setup of the schema.
 
+#include "tests/ErrorOf.h"
 #include "tests/pg/PgTestDatabase.h"
 
 #include "app/Error.h"
@@ -11,16 +12,6 @@
 #include <functional>
 
 namespace {
-QString errorOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const Error& error) {
-        return error.message();
-    }
-    return {};
-}
-
 TicketRecord ticket(const QString& plate, const QString& date = QStringLiteral("2024-03-05"))
 {
     return TicketRecord{QStringLiteral("8201"), plate, QStringLiteral("张三"), date,

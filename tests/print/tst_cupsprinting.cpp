@@ -7,6 +7,7 @@
 #include "print/CupsPrinterTarget.h"
 #include "print/PrinterLineDevice.h"
 #include "store/TicketStoreFactory.h"
+#include "tests/ErrorOf.h"
 #include "tests/print/PdfTools.h"
 
 #include <QAbstractButton>
@@ -67,16 +68,6 @@ QStringList expectedLines(const TicketRecord& ticket)
             u"."_qs,
             u"."_qs,
             u"."_qs};
-}
-
-QString failureOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const Error& e) {
-        return e.message();
-    }
-    return {};
 }
 
 QStringList leftoverPrintFiles()
@@ -339,7 +330,7 @@ void TestCupsPrinting::noSchedulerIsNoDefaultPrinter()
 {
     CupsPrinter printer;
     cupsSetServer(QFile::encodeName(QDir::temp().filePath(u"ctprint-no-cupsd.sock"_qs)).constData());
-    QCOMPARE(failureOf([&] { printer.printTicket(u"京A00001"_qs); }), NoDefaultPrinter);
+    QCOMPARE(errorOf([&] { printer.printTicket(u"京A00001"_qs); }), NoDefaultPrinter);
     QVERIFY(!printer.device->isOpen());
 
     // Until a lookup succeeds, every job looks again.
@@ -361,7 +352,7 @@ void TestCupsPrinting::noDefaultDestination()
     QVERIFY(destinations().contains(m_queue));
 
     CupsPrinter printer;
-    QCOMPARE(failureOf([&] { printer.printTicket(u"京A00001"_qs); }), NoDefaultPrinter);
+    QCOMPARE(errorOf([&] { printer.printTicket(u"京A00001"_qs); }), NoDefaultPrinter);
     QVERIFY(printer.target->printerName().isEmpty());
 
     makeDefault(m_queue);
@@ -374,7 +365,7 @@ void TestCupsPrinting::defaultThatIsNotInstalled()
 {
     qputenv("PRINTER", (ExtraQueuePrefix + u"missing"_qs).toUtf8());
     CupsPrinter printer;
-    QCOMPARE(failureOf([&] { printer.printTicket(u"京A00001"_qs); }), NoDefaultPrinter);
+    QCOMPARE(errorOf([&] { printer.printTicket(u"京A00001"_qs); }), NoDefaultPrinter);
 }
 
 void TestCupsPrinting::queueWithoutPageIsNotValid()
@@ -385,7 +376,7 @@ void TestCupsPrinting::queueWithoutPageIsNotValid()
     makeDefault(raw);
 
     CupsPrinter printer;
-    QCOMPARE(failureOf([&] { printer.printTicket(u"京A00001"_qs); }), u"Printer selected is not valid"_qs);
+    QCOMPARE(errorOf([&] { printer.printTicket(u"京A00001"_qs); }), u"Printer selected is not valid"_qs);
     QVERIFY(!printer.device->isOpen());
     QVERIFY(!QFile::exists(rawOutput));
 
@@ -404,7 +395,7 @@ void TestCupsPrinting::rejectingQueueFailsThePrint()
     CupsPrinter printer;
     QCOMPARE(run(u"cupsreject"_qs, {m_queue}).exitCode, 0);
 
-    const QString failure = failureOf([&] { printer.printTicket(u"京A00001"_qs); });
+    const QString failure = errorOf([&] { printer.printTicket(u"京A00001"_qs); });
     QVERIFY2(failure.contains(u"Destination \"%1\" is not accepting jobs."_qs.arg(m_queue)),
              qPrintable(failure));
     QVERIFY(!printer.device->isOpen());
@@ -429,7 +420,7 @@ void TestCupsPrinting::vanishedDestinationFailsThePrint()
     QCOMPARE(run(u"lpadmin"_qs, {u"-x"_qs, second}).exitCode, 0);
 
     // The bound printer is gone; the receipt does not silently go elsewhere.
-    const QString failure = failureOf([&] { printer.printTicket(u"京A00002"_qs); });
+    const QString failure = errorOf([&] { printer.printTicket(u"京A00002"_qs); });
     QVERIFY2(failure.startsWith(u"The printer %1 did not take the receipt: "_qs.arg(second)),
              qPrintable(failure));
     QVERIFY(!printer.device->isOpen());

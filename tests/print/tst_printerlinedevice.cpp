@@ -1,6 +1,7 @@
 #include "app/Error.h"
 #include "print/PrinterLineDevice.h"
 #include "print/RecordingTarget.h"
+#include "tests/ErrorOf.h"
 
 #include <QTest>
 
@@ -31,16 +32,6 @@ struct Printer
     std::shared_ptr<RecordingTarget::Log> log;
     std::unique_ptr<PrinterLineDevice> device;
 };
-
-QString failureOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const Error& e) {
-        return e.message();
-    }
-    return {};
-}
 
 // Where each drawn text went, as "page:y".
 QStringList placesOf(const RecordingTarget::Job& job)
@@ -250,8 +241,8 @@ void TestPrinterLineDevice::secondOpenIsPrintingInProgress()
 
     PrintJob first(device);
     device.writeLine(u"before"_qs);
-    QCOMPARE(failureOf([&] { PrintJob second(device); }), u"Printing in progress"_qs);
-    QCOMPARE(failureOf([&] { device.open(); }), u"Printing in progress"_qs);
+    QCOMPARE(errorOf([&] { PrintJob second(device); }), u"Printing in progress"_qs);
+    QCOMPARE(errorOf([&] { device.open(); }), u"Printing in progress"_qs);
     device.writeLine(u"after"_qs);
     first.close();
 
@@ -268,8 +259,7 @@ void TestPrinterLineDevice::openFromAbortCallbackIsPrintingInProgress()
     Printer printer;
     PrinterLineDevice& device = *printer.device;
     QStringList nestedFailures;
-    device.setAbortCallback(
-        [&] { nestedFailures.append(failureOf([&] { printer.print({u"nested"_qs}); })); });
+    device.setAbortCallback([&] { nestedFailures.append(errorOf([&] { printer.print({u"nested"_qs}); })); });
 
     printer.print({u"a"_qs, u"b"_qs});
 
@@ -285,7 +275,7 @@ void TestPrinterLineDevice::jobCutShortIsAbortedAndNextJobPrints()
     Printer printer;
     PrinterLineDevice& device = *printer.device;
 
-    const QString failure = failureOf([&] {
+    const QString failure = errorOf([&] {
         PrintJob job(device);
         device.writeLine(u"heading"_qs);
         throw Error(u"Cannot perform this operation on a closed dataset"_qs);
@@ -307,7 +297,7 @@ void TestPrinterLineDevice::refusedFinishThrowsAndDeviceOpensAgain()
     PrinterLineDevice& device = *printer.device;
     printer.log->finishFailure = u"Destination \"ctprint58\" is not accepting jobs."_qs;
 
-    QCOMPARE(failureOf([&] { printer.print({u"refused"_qs}); }), printer.log->finishFailure);
+    QCOMPARE(errorOf([&] { printer.print({u"refused"_qs}); }), printer.log->finishFailure);
     QVERIFY(!device.isOpen());
     QVERIFY(printer.log->jobs.first().aborted);
 
@@ -321,9 +311,9 @@ void TestPrinterLineDevice::openFailureLeavesDeviceClosed()
     PrinterLineDevice& device = *printer.device;
     printer.log->openFailure = u"There is no default printer currently selected"_qs;
 
-    QCOMPARE(failureOf([&] { PrintJob job(device); }), printer.log->openFailure);
+    QCOMPARE(errorOf([&] { PrintJob job(device); }), printer.log->openFailure);
     QVERIFY(!device.isOpen());
-    QCOMPARE(failureOf([&] { device.writeLine(u"x"_qs); }), u"Printer is not currently printing"_qs);
+    QCOMPARE(errorOf([&] { device.writeLine(u"x"_qs); }), u"Printer is not currently printing"_qs);
 
     printer.log->openFailure.clear();
     QVERIFY(printer.print({u"x"_qs}).finished);
