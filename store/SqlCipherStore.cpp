@@ -4,11 +4,12 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
 
 #include <sqlcipher/sqlite3.h>
 
-#include <cstring>
-#include <string>
+#include <algorithm>
+#include <array>
 
 namespace {
 using Statement = std::unique_ptr<sqlite3_stmt, SqlCipherStore::StatementFinalizer>;
@@ -30,8 +31,7 @@ constexpr const char* SchemaSql = "BEGIN;"
 constexpr const char* ColumnCheckSql = "SELECT 房间号,车牌号,服务员,日期,时间 FROM xiaoshou";
 constexpr const char* InsertSql =
     "INSERT INTO xiaoshou (房间号,车牌号,服务员,日期,时间) VALUES (?1,?2,?3,?4,?5)";
-constexpr const char* DayQuerySql =
-    "SELECT 房间号,车牌号,服务员,日期,时间 FROM xiaoshou WHERE 日期 LIKE ?1 AND 车牌号 LIKE ?2";
+constexpr const char* DayQuerySelect = "SELECT 房间号,车牌号,服务员,日期,时间 FROM xiaoshou WHERE ";
 
 [[noreturn]] void throwLastError(sqlite3* db)
 {
@@ -58,13 +58,107 @@ Statement prepare(sqlite3* db, const char* sql)
     return Statement(statement);
 }
 
-void bindText(sqlite3_stmt* statement, int index, const QString& text)
+void bindUtf8(sqlite3_stmt* statement, int index, const QByteArray& utf8)
 {
-    const QByteArray utf8 = text.toUtf8();
     if (sqlite3_bind_text(statement, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT) !=
         SQLITE_OK) {
         throwLastError(sqlite3_db_handle(statement));
     }
+}
+
+void bindText(sqlite3_stmt* statement, int index, const QString& text)
+{
+    bindUtf8(statement, index, text.toUtf8());
+}
+
+// SQLite plans `column LIKE ?` again whenever the bound pattern changes, since its LIKE
+// optimization depends on the value. The day query does that optimization itself instead, with
+// statements planned once: "+" keeps each LIKE out of SQLite's own, and the date pattern's index
+// range is bound as parameters.
+
+// How the statement finds a date pattern's rows.
+enum class DateSearch
+{
+    // The pattern is a literal prefix and one "%": the prefix's range holds exactly the texts that
+    // match, as in SQLite's own plan.
+    PrefixRange,
+    // The prefix's range holds every match; LIKE picks them out.
+    PrefixRangeAndLike,
+    // No literal prefix: every row is read.
+    Scan,
+};
+
+// Where a LIKE pattern's literal prefix ends: at its first wildcard, at a NUL, where LIKE ends
+// the pattern, or at a U+FFFD, U+FFFE or U+FFFF, which LIKE all reads as U+FFFD, so that each
+// matches the others.
+qsizetype likePrefixSize(QByteArrayView pattern)
+{
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        const char c = pattern.at(i);
+        if (c == '%' || c == '_' || c == '\0') {
+            return i;
+        }
+        const QByteArrayView rest = pattern.sliced(i);
+        if (rest.size() >= 3 && rest.startsWith("\xEF\xBF") && uchar(rest.at(2)) >= 0xBD) {
+            return i;
+        }
+    }
+    return pattern.size();
+}
+
+struct DayQueryPlan
+{
+    DateSearch date = DateSearch::Scan;
+    // A plate pattern of only "%" matches every plate that is not NULL.
+    bool anyPlate = false;
+    // The range of 日期 that holds every match of the prefix. 日期 is NOCASE, which compares ASCII
+    // letters folded to lower case, then bytes: the range runs from the prefix in upper case to
+    // the prefix in lower case with its last byte raised. Compared as BLOBs, byte by byte, the same
+    // bounds hold the BLOBs whose bytes LIKE reads as a match.
+    QByteArray from;
+    QByteArray until;
+
+    std::size_t statementIndex() const { return std::size_t(date) * 2 + (anyPlate ? 1 : 0); }
+};
+
+DayQueryPlan planDayQuery(const QByteArray& datePattern, const QByteArray& platePattern)
+{
+    DayQueryPlan plan;
+    plan.anyPlate = !platePattern.isEmpty() &&
+                    std::all_of(platePattern.cbegin(), platePattern.cend(), [](char c) { return c == '%'; });
+    const qsizetype prefixSize = likePrefixSize(datePattern);
+    if (prefixSize == 0) {
+        return plan;
+    }
+    const QByteArray prefix = datePattern.left(prefixSize);
+    plan.from = prefix.toUpper();
+    plan.until = prefix.toLower();
+    // UTF-8 has no byte 0xFF: the last byte can always be raised. After '@' comes 'A', which
+    // NOCASE reads as 'a', so that range holds more than the prefix's texts.
+    const char last = plan.until.back();
+    plan.until.back() = char(last + 1);
+    const QByteArrayView rest = QByteArrayView(datePattern).sliced(prefixSize);
+    const bool onePercentLast = rest.startsWith('%') && (rest.size() == 1 || rest.at(1) == '\0');
+    plan.date = onePercentLast && last != '@' ? DateSearch::PrefixRange : DateSearch::PrefixRangeAndLike;
+    return plan;
+}
+
+// The statement of a plan: the date pattern is ?1, the plate pattern ?2, the range ?3 to ?4.
+QByteArray dayQuerySql(DateSearch date, bool anyPlate)
+{
+    const QByteArray plate = anyPlate ? " AND 车牌号 IS NOT NULL" : " AND +车牌号 LIKE ?2";
+    const QByteArray select = DayQuerySelect;
+    switch (date) {
+    case DateSearch::PrefixRange:
+        return select + "日期 >= ?3 AND 日期 < ?4" + plate + " UNION ALL " + select +
+               "日期 >= CAST(?3 AS BLOB) AND 日期 < CAST(?4 AS BLOB) AND +日期 LIKE ?1" + plate;
+    case DateSearch::PrefixRangeAndLike:
+        return select + "日期 >= ?3 AND 日期 < ?4 AND +日期 LIKE ?1" + plate + " UNION ALL " + select +
+               "日期 >= CAST(?3 AS BLOB) AND 日期 < CAST(?4 AS BLOB) AND +日期 LIKE ?1" + plate;
+    case DateSearch::Scan:
+        break;
+    }
+    return select + "+日期 LIKE ?1" + plate;
 }
 
 QString columnText(sqlite3_stmt* statement, int column)
@@ -73,42 +167,181 @@ QString columnText(sqlite3_stmt* statement, int column)
     return QString::fromUtf8(text, sqlite3_column_bytes(statement, column));
 }
 
-// Reads the query's rows as tickets. The date and the attendant repeat from row to row (a day
-// has one date, a shift one attendant): a text equal to the row before shares that row's string
-// instead of allocating its own.
-class TicketReader
+// A column's bytes as SQLite holds them, valid until the next step; NULL reads as no bytes. Read
+// as a BLOB, a TEXT value is neither converted nor copied. Reading the column's value skips the
+// checks that each sqlite3_column_ call repeats; it is safe since one thread uses the connection.
+QByteArrayView columnUtf8(sqlite3_stmt* statement, int column)
 {
+    sqlite3_value* value = sqlite3_column_value(statement, column);
+    const auto* bytes = static_cast<const char*>(sqlite3_value_blob(value));
+    return bytes ? QByteArrayView(bytes, sqlite3_value_bytes(value)) : QByteArrayView();
+}
+
+// Decodes UTF-8 made of ASCII and of the two- and three-byte sequences that are valid whatever
+// their continuation bytes (leads C2-DF, E1-EC and EE: no overlong form, surrogate, byte order
+// mark or noncharacter among them), which covers Chinese text. Returns the end of the UTF-16
+// written at out, or nullptr when the text holds anything else.
+char16_t* decodePlainUtf8(QByteArrayView utf8, char16_t* out)
+{
+    const auto* in = reinterpret_cast<const uchar*>(utf8.data());
+    const uchar* const end = in + utf8.size();
+    const auto continued = [&](qsizetype bytes) {
+        for (qsizetype i = 1; i < bytes; ++i) {
+            if (end - in <= i || (in[i] & 0xC0) != 0x80) {
+                return false;
+            }
+        }
+        return true;
+    };
+    while (in < end) {
+        const uchar lead = *in;
+        if (lead < 0x80) {
+            *out++ = lead;
+            in += 1;
+        } else if (lead >= 0xC2 && lead <= 0xDF && continued(2)) {
+            *out++ = char16_t((lead & 0x1F) << 6 | (in[1] & 0x3F));
+            in += 2;
+        } else if (((lead >= 0xE1 && lead <= 0xEC) || lead == 0xEE) && continued(3)) {
+            *out++ = char16_t((lead & 0x0F) << 12 | (in[1] & 0x3F) << 6 | (in[2] & 0x3F));
+            in += 3;
+        } else {
+            return nullptr;
+        }
+    }
+    return out;
+}
+
+// Makes strings of texts read one after another, in blocks that many strings share: an
+// allocation for each text costs more than all the rest of reading a row. The block's count of
+// users is the count of its strings, so a block is freed with its last string, and the last
+// string of a block owns all of it, as an unshared QString owns its allocation.
+class TextBlocks
+{
+    Q_DISABLE_COPY(TextBlocks)
+
 public:
-    TicketRecord read(sqlite3_stmt* statement)
+    TextBlocks() = default;
+    ~TextBlocks() { releaseBlock(); }
+
+    QString text(QByteArrayView utf8)
     {
-        return TicketRecord{columnText(statement, 0), columnText(statement, 1),
-                            m_attendant.read(statement, 2), m_date.read(statement, 3),
-                            columnText(statement, 4)};
+        if (utf8.isEmpty()) {
+            return {};
+        }
+        // No more UTF-16 units than UTF-8 bytes, and the terminating NUL every QString has.
+        const qsizetype units = m_decoder.requiredSpace(utf8.size()) + 1;
+        if (m_end - m_free < units) {
+            startBlock(units);
+        }
+        char16_t* const begin = m_free;
+        char16_t* end = decodePlainUtf8(utf8, begin);
+        if (!end) {
+            end =
+                reinterpret_cast<char16_t*>(m_decoder.appendToBuffer(reinterpret_cast<QChar*>(begin), utf8));
+        }
+        *end = u'\0';
+        m_free = end + 1;
+        m_block->ref();
+        return QString(QString::DataPointer(m_block, begin, end - begin));
     }
 
 private:
-    class RepeatedText
+    static constexpr qsizetype BlockUnits = 2048;
+
+    void startBlock(qsizetype units)
     {
-    public:
-        const QString& read(sqlite3_stmt* statement, int column)
-        {
-            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
-            const char* utf8 = text ? text : ""; // NULL reads as empty text
-            const auto size = std::size_t(sqlite3_column_bytes(statement, column));
-            if (m_utf8.size() != size || std::memcmp(m_utf8.data(), utf8, size) != 0) {
-                m_utf8.assign(utf8, size);
-                m_text = QString::fromUtf8(utf8, qsizetype(size));
-            }
-            return m_text;
+        releaseBlock();
+        const auto [block, data] = QTypedArrayData<char16_t>::allocate(std::max(units, BlockUnits));
+        if (!block) {
+            qBadAlloc();
         }
+        m_block = block;
+        m_free = data;
+        m_end = data + block->allocatedCapacity();
+    }
 
-    private:
-        std::string m_utf8;
-        QString m_text;
+    // Drops the maker's own use of the current block; its strings keep it.
+    void releaseBlock()
+    {
+        if (m_block && !m_block->deref()) {
+            QTypedArrayData<char16_t>::deallocate(m_block);
+        }
+        m_block = nullptr;
+        m_free = m_end = nullptr;
+    }
+
+    // Decodes as QString::fromUtf8 does, each text on its own.
+    QStringDecoder m_decoder{QStringDecoder::Utf8, QStringDecoder::Flag::Stateless};
+    QTypedArrayData<char16_t>* m_block = nullptr;
+    char16_t* m_free = nullptr;
+    char16_t* m_end = nullptr;
+};
+
+// The strings of a column whose texts repeat: one of the last few texts read shares its string.
+class RecentTexts
+{
+public:
+    const QString& text(QByteArrayView utf8)
+    {
+        // The one found last is the likeliest.
+        for (std::size_t i = 0; i < m_used; ++i) {
+            const std::size_t index = (m_lastFound + i) % m_used;
+            if (sameBytes(m_entries[index].utf8, utf8)) {
+                m_lastFound = index;
+                return m_entries[index].text;
+            }
+        }
+        m_lastFound = m_used < m_entries.size() ? m_used++ : (m_lastFound + 1) % m_used;
+        Entry& entry = m_entries[m_lastFound];
+        entry.utf8 = utf8.toByteArray();
+        entry.text = QString::fromUtf8(utf8);
+        return entry.text;
+    }
+
+private:
+    // Short texts, compared byte by byte from the end, where dates differ.
+    static bool sameBytes(const QByteArray& known, QByteArrayView utf8)
+    {
+        if (known.size() != utf8.size()) {
+            return false;
+        }
+        for (qsizetype i = utf8.size() - 1; i >= 0; --i) {
+            if (known.at(i) != utf8.at(i)) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    struct Entry
+    {
+        QByteArray utf8;
+        QString text;
     };
+    std::array<Entry, 8> m_entries;
+    std::size_t m_used = 0;
+    std::size_t m_lastFound = 0;
+};
 
-    RepeatedText m_attendant;
-    RepeatedText m_date;
+// Reads the query's rows as tickets. A shift has a few attendants and a day one date, so those
+// columns share their strings.
+class TicketReader
+{
+public:
+    void readInto(sqlite3_stmt* statement, QList<TicketRecord>& tickets)
+    {
+        QString room = m_texts.text(columnUtf8(statement, 0));
+        QString plate = m_texts.text(columnUtf8(statement, 1));
+        const QString& attendant = m_attendants.text(columnUtf8(statement, 2));
+        const QString& date = m_dates.text(columnUtf8(statement, 3));
+        tickets.emplaceBack(std::move(room), std::move(plate), attendant, date,
+                            m_texts.text(columnUtf8(statement, 4)));
+    }
+
+private:
+    TextBlocks m_texts;
+    RecentTexts m_attendants;
+    RecentTexts m_dates;
 };
 
 // Leaves a cached statement ready for its next use, whatever happened in between.
@@ -254,9 +487,10 @@ QString SqlCipherStore::createDatabase(const DatabaseConfig& config,
     return QStringLiteral("SQLCipher database %1").arg(config.path);
 }
 
-const char* SqlCipherStore::dayQueryStatement()
+QByteArray SqlCipherStore::dayQueryStatement(const QString& datePattern, const QString& platePattern)
 {
-    return DayQuerySql;
+    const DayQueryPlan plan = planDayQuery(datePattern.toUtf8(), platePattern.toUtf8());
+    return dayQuerySql(plan.date, plan.anyPlate);
 }
 
 void SqlCipherStore::openConnection()
@@ -318,19 +552,25 @@ QList<TicketRecord> SqlCipherStore::dayQuery(const QString& datePattern, const Q
     if (!isConnected()) {
         openConnection();
     }
-    if (!m_dayQuery) {
-        m_dayQuery = prepare(m_db.get(), DayQuerySql);
+    const QByteArray dateUtf8 = datePattern.toUtf8();
+    const QByteArray plateUtf8 = platePattern.toUtf8();
+    const DayQueryPlan plan = planDayQuery(dateUtf8, plateUtf8);
+    Statement& cached = m_dayQueries.at(plan.statementIndex());
+    if (!cached) {
+        cached = prepare(m_db.get(), dayQuerySql(plan.date, plan.anyPlate).constData());
     }
-    sqlite3_stmt* statement = m_dayQuery.get();
-    // Rebinding makes SQLite re-plan with the patterns' prefixes, so a date prefix uses the index.
+    sqlite3_stmt* statement = cached.get();
     const StatementReset reset(statement);
-    bindText(statement, 1, datePattern);
-    bindText(statement, 2, platePattern);
+    // A statement has the parameters up to the highest it uses.
+    const std::array parameters{&dateUtf8, &plateUtf8, &plan.from, &plan.until};
+    for (int i = 0; i < sqlite3_bind_parameter_count(statement); ++i) {
+        bindUtf8(statement, i + 1, *parameters.at(std::size_t(i)));
+    }
     QList<TicketRecord> rows;
     TicketReader reader;
     int stepped = SQLITE_OK;
     while ((stepped = sqlite3_step(statement)) == SQLITE_ROW) {
-        rows.append(reader.read(statement));
+        reader.readInto(statement, rows);
     }
     if (stepped != SQLITE_DONE) {
         throwLastError(m_db.get());

@@ -3,8 +3,10 @@
 #include "store/DatabaseConfig.h"
 #include "store/TicketStore.h"
 
+#include <QByteArray>
 #include <QtGlobal>
 
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -27,8 +29,10 @@ public:
     static QString createDatabase(const DatabaseConfig& config,
                                   const std::function<void()>& beforeFinish = {});
 
-    // The statement the day query runs, with the date pattern as ?1 and the plate pattern as ?2.
-    static const char* dayQueryStatement();
+    // The statement the day query runs for these patterns, with the date pattern as ?1 and the plate
+    // pattern as ?2; a date pattern with a literal prefix is served by the date index, whose range is
+    // bound as ?3 and ?4.
+    static QByteArray dayQueryStatement(const QString& datePattern, const QString& platePattern);
 
     void openConnection() override;
     bool isConnected() const override;
@@ -59,5 +63,6 @@ private:
     // Statements are declared after the connection so they are finalized before it closes.
     Connection m_db;
     Statement m_insert;
-    Statement m_dayQuery;
+    // One for each way to search the date, for a plate pattern of only "%" and for any other.
+    std::array<Statement, 6> m_dayQueries;
 };

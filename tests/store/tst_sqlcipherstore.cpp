@@ -13,6 +13,8 @@
 
 #include <sqlcipher/sqlite3.h>
 
+#include <algorithm>
+
 namespace {
 const QString Key = QStringLiteral("cipher test key");
 const QString NotADatabase = QStringLiteral("file is encrypted or is not a database");
@@ -125,6 +127,8 @@ private slots:
     void extraColumnsKeepTheirDefaults();
     void dayQueryPlan_data();
     void dayQueryPlan();
+    void dayQueryMatchesLikeScan_data();
+    void dayQueryMatchesLikeScan();
     void fileIsUnreadableWithoutKey();
     void lockedDatabase();
     void secondStagedTicketWaitsForNone();
@@ -287,8 +291,16 @@ void TestSqlCipherStore::dayQueryPlan_data()
     QTest::newRow("day and plate") << u"2026-12-01"_qs << u"京A%"_qs << true;
     QTest::newRow("month") << u"2026-12%"_qs << u"%"_qs << true;
     QTest::newRow("one character left open") << u"2026-12-0_"_qs << u"%"_qs << true;
+    QTest::newRow("prefix ending in z") << u"abz%"_qs << u"%"_qs << true;
+    QTest::newRow("Chinese prefix") << u"日本%"_qs << u"%"_qs << true;
+    QTest::newRow("underscore right after the prefix") << u"2026-12_%"_qs << u"%"_qs << true;
     // No prefix to seek to: the whole table is read.
     QTest::newRow("any date") << u"%"_qs << u"%"_qs << false;
+    QTest::newRow("only percents") << u"%%"_qs << u"ab%"_qs << false;
+    QTest::newRow("empty pattern") << QString() << u"%"_qs << false;
+    QTest::newRow("leading underscore") << u"_026-12-01"_qs << u"%"_qs << false;
+    // LIKE reads U+FFFD, U+FFFE and U+FFFF alike: no byte range holds all three.
+    QTest::newRow("replacement character first") << u"\uFFFD%"_qs << u"%"_qs << false;
 }
 
 void TestSqlCipherStore::dayQueryPlan()
@@ -298,13 +310,68 @@ void TestSqlCipherStore::dayQueryPlan()
     QFETCH(bool, byIndex);
     SqlCipherStore::createDatabase(configFor(m_path));
     RawDatabase raw(m_path);
-    const QString statement = QString::fromUtf8(SqlCipherStore::dayQueryStatement());
+    const QString statement = QString::fromUtf8(SqlCipherStore::dayQueryStatement(datePattern, platePattern));
 
     const QString plan =
         raw.query(u"EXPLAIN QUERY PLAN "_qs + statement, {datePattern, platePattern}).join(QLatin1Char('\n'));
 
     QCOMPARE(plan.contains(u"USING INDEX xiaoshou_date"_qs), byIndex);
     QCOMPARE(plan.contains(u"SCAN TABLE xiaoshou"_qs), !byIndex);
+}
+
+void TestSqlCipherStore::dayQueryMatchesLikeScan_data()
+{
+    QTest::addColumn<QString>("datePattern");
+    QTest::addColumn<QString>("platePattern");
+    QTest::addColumn<int>("expectedCount");
+    QTest::newRow("month") << u"2026-12%"_qs << u"%"_qs << 7;
+    QTest::newRow("day") << u"2026-12-01"_qs << u"%"_qs << 4;
+    QTest::newRow("day, plate in the other case") << u"2026-12-01"_qs << u"p"_qs << 3;
+    QTest::newRow("day, empty plate pattern") << u"2026-12-01"_qs << QString() << 1;
+    QTest::newRow("year") << u"2026%"_qs << u"%"_qs << 8;
+    QTest::newRow("text up to a NUL") << u"2026"_qs << u"%"_qs << 1;
+    QTest::newRow("pattern up to a NUL") << u"2026-12\0zz%"_qs << u"%"_qs << 1;
+    QTest::newRow("prefix ending in @") << u"ab@%"_qs << u"%"_qs << 3;
+    QTest::newRow("underscore after @") << u"AB@_"_qs << u"%"_qs << 3;
+    QTest::newRow("replacement character") << u"\uFFFD%"_qs << u"%"_qs << 3;
+    QTest::newRow("noncharacter") << u"\uFFFE1"_qs << u"%"_qs << 3;
+    QTest::newRow("everything") << u"%"_qs << u"%"_qs << 16;
+    QTest::newRow("empty date pattern") << QString() << u"%"_qs << 1;
+}
+
+// Rows the store itself never writes, put in with SQL: BLOBs, NULs inside texts, NULLs, and the
+// three characters LIKE reads alike. The store finds exactly the rows a plain LIKE over the whole
+// table finds.
+void TestSqlCipherStore::dayQueryMatchesLikeScan()
+{
+    QFETCH(QString, datePattern);
+    QFETCH(QString, platePattern);
+    QFETCH(int, expectedCount);
+    SqlCipherStore::createDatabase(configFor(m_path));
+    RawDatabase raw(m_path);
+    raw.execute(u"INSERT INTO xiaoshou (房间号, 车牌号, 日期) VALUES"
+                " ('day', 'P', '2026-12-01'), ('day lower plate', 'p', '2026-12-01'),"
+                " ('month', 'Q', '2026-12-15'), ('NUL after month', 'P', '2026-12' || char(0) || '-99'),"
+                " ('NUL after year', 'P', '2026' || char(0) || '-12-01'),"
+                " ('BLOB day', 'P', CAST('2026-12-02' AS BLOB)), ('BLOB upper', 'P', CAST('AB@2' AS BLOB)),"
+                " ('BLOB lower', 'P', CAST('ab@3' AS BLOB)), ('at', 'P', 'AB@1'), ('after Z', 'P', 'ab[1'),"
+                " ('U+FFFD', 'P', char(65533) || '1'), ('U+FFFE', 'P', char(65534) || '1'),"
+                " ('U+FFFF', 'P', char(65535) || '1'), ('NULL date', 'P', NULL),"
+                " ('NULL plate', NULL, '2026-12-01'), ('empty plate', '', '2026-12-01'),"
+                " ('empty date', 'P', ''), ('BLOB plate', CAST('P' AS BLOB), '2026-12-01')"_qs);
+    SqlCipherStore store(configFor(m_path));
+
+    QStringList found;
+    for (const TicketRecord& t : store.dayQuery(datePattern, platePattern)) {
+        found << t.room;
+    }
+    QStringList scanned = raw.query(u"SELECT 房间号 FROM xiaoshou WHERE +日期 LIKE ?1 AND +车牌号 LIKE ?2"_qs,
+                                    {datePattern, platePattern});
+
+    std::sort(found.begin(), found.end());
+    std::sort(scanned.begin(), scanned.end());
+    QCOMPARE(found, scanned);
+    QCOMPARE(found.size(), expectedCount);
 }
 
 void TestSqlCipherStore::fileIsUnreadableWithoutKey()

@@ -135,6 +135,8 @@ private slots:
     void roundTrip();
     void likePatterns_data();
     void likePatterns();
+    void datePrefixEdges_data();
+    void datePrefixEdges();
     void dayRowsComeInIssueOrder_data();
     void dayRowsComeInIssueOrder();
     void appendedTicketIsFoundRightAway_data();
@@ -177,6 +179,10 @@ void TestStoreCases::roundTrip_data()
     addCase(
         QStringLiteral("emoji and combining marks"),
         QStringList{u"e\u0301"_qs, u"粤B😀1"_qs, u"👩‍👩‍👧"_qs, u"2026-12-01"_qs, u"07:07:07"_qs});
+    addCase(QStringLiteral("every UTF-8 length at its edges"),
+            QStringList{u"\u0080\u07FF"_qs, u"\u0800\u0FFF\u1000\uCFFF\uD7FF"_qs,
+                        u"\uE000\uEFFF\uF000\uFDD0\uFFFD"_qs, u"2026-12-01"_qs,
+                        u"\U00010000a\uFEFFb\U0010FFFF"_qs});
 }
 
 void TestStoreCases::roundTrip()
@@ -248,6 +254,67 @@ void TestStoreCases::likePatterns()
     std::sort(found.begin(), found.end());
     std::sort(expectedPlates.begin(), expectedPlates.end());
     QCOMPARE(found, expectedPlates);
+}
+
+namespace {
+// Dates just inside and just outside the prefixes of datePrefixEdges(): the characters next to
+// the ASCII letters, both cases, Chinese, and the empty date.
+const QStringList PrefixEdgeAb{u"abz"_qs,  u"abZ-9"_qs, u"ab{"_qs, u"ab["_qs,
+                               u"AB@1"_qs, u"ab`"_qs,   u"ab_x"_qs};
+const QStringList PrefixEdgeMonth{u"2026-12-01"_qs, u"2026-12-1"_qs, u"2026-12"_qs};
+const QStringList PrefixEdgeChinese{u"日期2026"_qs, u"日本"_qs, u"日"_qs};
+const QStringList PrefixEdgeDates =
+    PrefixEdgeAb + PrefixEdgeMonth + PrefixEdgeChinese + QStringList{QString()};
+} // namespace
+
+void TestStoreCases::datePrefixEdges_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<QString>("datePattern");
+    QTest::addColumn<QStringList>("expectedDates");
+
+    addCase(u"prefix ending in z"_qs, u"abz%"_qs, QStringList{u"abz"_qs, u"abZ-9"_qs});
+    addCase(u"prefix ending in Z"_qs, u"ABZ%"_qs, QStringList{u"abz"_qs, u"abZ-9"_qs});
+    addCase(u"prefix ending in the character after z"_qs, u"ab{%"_qs, QStringList{u"ab{"_qs});
+    addCase(u"prefix ending in the character after Z"_qs, u"AB[%"_qs, QStringList{u"ab["_qs});
+    addCase(u"prefix ending in the character before A"_qs, u"ab@%"_qs, QStringList{u"AB@1"_qs});
+    addCase(u"prefix ending in the character before a"_qs, u"AB`%"_qs, QStringList{u"ab`"_qs});
+    addCase(u"upper-case prefix"_qs, u"AB%"_qs, PrefixEdgeAb);
+    addCase(u"upper-case text without wildcard"_qs, u"abZ"_qs, QStringList{u"abz"_qs});
+    addCase(u"underscore right after the prefix"_qs, u"ab_"_qs,
+            QStringList{u"abz"_qs, u"ab{"_qs, u"ab["_qs, u"ab`"_qs});
+    addCase(u"underscore between literals"_qs, u"ab_x"_qs, QStringList{u"ab_x"_qs});
+    addCase(u"underscore and percent after the prefix"_qs, u"2026-12_%"_qs,
+            QStringList{u"2026-12-01"_qs, u"2026-12-1"_qs});
+    addCase(u"underscore as the last character"_qs, u"2026-12-_"_qs, QStringList{u"2026-12-1"_qs});
+    addCase(u"two percents after the prefix"_qs, u"2026-12%%"_qs, PrefixEdgeMonth);
+    addCase(u"Chinese prefix"_qs, u"日%"_qs, PrefixEdgeChinese);
+    addCase(u"Chinese prefix of two characters"_qs, u"日本%"_qs, QStringList{u"日本"_qs});
+    addCase(u"Chinese prefix and underscore"_qs, u"日_"_qs, QStringList{u"日本"_qs});
+    addCase(u"only an underscore"_qs, u"_"_qs, QStringList{u"日"_qs});
+    addCase(u"only a percent"_qs, u"%"_qs, PrefixEdgeDates);
+    addCase(u"only percents"_qs, u"%%"_qs, PrefixEdgeDates);
+    addCase(u"empty pattern"_qs, QString(), QStringList{QString()});
+}
+
+void TestStoreCases::datePrefixEdges()
+{
+    QFETCH(QString, backend);
+    QFETCH(QString, datePattern);
+    QFETCH(QStringList, expectedDates);
+    StoreFixture fixture(backend);
+    for (const QString& date : PrefixEdgeDates) {
+        fixture.store().appendTicket(ticket(u"AB123"_qs, date));
+    }
+
+    QStringList found;
+    for (const TicketRecord& t : fixture.store().dayQuery(datePattern, u"%"_qs)) {
+        found << t.date;
+    }
+
+    std::sort(found.begin(), found.end());
+    std::sort(expectedDates.begin(), expectedDates.end());
+    QCOMPARE(found, expectedDates);
 }
 
 void TestStoreCases::dayRowsComeInIssueOrder_data()
