@@ -4,6 +4,7 @@
 #include "app/Settings.h"
 #include "store/SqlCipherStore.h"
 #include "store/TicketStoreFactory.h"
+#include "tests/ErrorOf.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,16 +19,6 @@
 namespace {
 const QString Key = QStringLiteral("cipher test key");
 const QString NotADatabase = QStringLiteral("file is encrypted or is not a database");
-
-QString errorOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const Error& error) {
-        return error.message();
-    }
-    return {};
-}
 
 QByteArray fileBytes(const QString& path)
 {

@@ -3,6 +3,7 @@
 #include "app/Error.h"
 #include "store/TicketResultSet.h"
 #include "store/TicketStoreFactory.h"
+#include "tests/ErrorOf.h"
 #include "tests/pg/PgTestDatabase.h"
 
 #include <QTemporaryDir>
@@ -114,15 +115,6 @@ QStringList plates(const QList<TicketRecord>& tickets)
     return result;
 }
 
-QString errorOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const Error& error) {
-        return error.message();
-    }
-    return {};
-}
 } // namespace
 
 class TestStoreCases : public QObject
