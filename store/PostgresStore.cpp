@@ -1,14 +1,14 @@
 #include "store/PostgresStore.h"
 
 #include "app/Error.h"
+#include "store/TicketTextDecoder.h"
 
 #include <QStringList>
 
 #include <pqxx/pqxx>
 
 #include <algorithm>
-#include <string_view>
-#include <unordered_map>
+#include <numeric>
 
 namespace {
 // The index serves a LIKE prefix of 日期 whatever the database's collation (text_pattern_ops
@@ -34,15 +34,14 @@ constexpr const char* InsertSql =
 // every row, is only applied for a pattern that has one. The date pattern's fixed prefix is then
 // matched on the column as well, so that the index still serves the query.
 constexpr const char* DayQuerySelect = "SELECT id, 房间号, 车牌号, 服务员, 日期, 时间 FROM xiaoshou WHERE ";
-constexpr const char* DateLike = "日期 LIKE $1 ESCAPE ''";
-constexpr const char* DateLikeFolded =
-    "translate(日期, 'ABCDEFGHIJKLMNOPQRSTUVWXYZ', 'abcdefghijklmnopqrstuvwxyz')"
-    " LIKE translate($1, 'ABCDEFGHIJKLMNOPQRSTUVWXYZ', 'abcdefghijklmnopqrstuvwxyz') ESCAPE ''"
-    " AND 日期 LIKE $3 ESCAPE ''";
-constexpr const char* PlateLike = " AND 车牌号 LIKE $2 ESCAPE ''";
-constexpr const char* PlateLikeFolded =
-    " AND translate(车牌号, 'ABCDEFGHIJKLMNOPQRSTUVWXYZ', 'abcdefghijklmnopqrstuvwxyz')"
-    " LIKE translate($2, 'ABCDEFGHIJKLMNOPQRSTUVWXYZ', 'abcdefghijklmnopqrstuvwxyz') ESCAPE ''";
+constexpr const char* Escape = " ESCAPE ''";
+// What a plate pattern of only "%" matches, without a LIKE on every row.
+constexpr const char* AnyPlate = " AND 车牌号 IS NOT NULL";
+
+std::string asciiFolded(const std::string& expression)
+{
+    return "translate(" + expression + ", 'ABCDEFGHIJKLMNOPQRSTUVWXYZ', 'abcdefghijklmnopqrstuvwxyz')";
+}
 
 bool isAsciiLetter(QChar c)
 {
@@ -53,6 +52,12 @@ bool isAsciiLetter(QChar c)
 bool hasAsciiLetter(const QString& pattern)
 {
     return std::any_of(pattern.cbegin(), pattern.cend(), isAsciiLetter);
+}
+
+bool isAnyText(const QString& pattern)
+{
+    return !pattern.isEmpty() &&
+           std::all_of(pattern.cbegin(), pattern.cend(), [](QChar c) { return c == QLatin1Char('%'); });
 }
 
 // What every match of the pattern starts with, as a pattern: the text before its first wildcard or
@@ -96,34 +101,10 @@ QString providerMessage(const std::exception& error)
 
 // A column of the row an iterator is on. The iterator is read in place: libpqxx copies a
 // reference to the whole result into every field object it makes.
-std::string_view columnBytes(const pqxx::row::const_iterator& column)
+QByteArrayView columnUtf8(const pqxx::row::const_iterator& column)
 {
-    return {column->c_str(), column->size()};
+    return {column->c_str(), qsizetype(column->size())};
 }
-
-QString utf8Text(std::string_view bytes)
-{
-    return QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
-}
-
-// Rooms, attendants and dates repeat from ticket to ticket: each distinct text of a column is made
-// once and shared by every row that holds it, so a month's rows take few allocations. The keys
-// point into the query's result, which must outlive the object.
-class SharedTexts
-{
-public:
-    QString text(std::string_view bytes)
-    {
-        const auto found = m_texts.find(bytes);
-        if (found != m_texts.end()) {
-            return found->second;
-        }
-        return m_texts.emplace(bytes, utf8Text(bytes)).first->second;
-    }
-
-private:
-    std::unordered_map<std::string_view, QString> m_texts;
-};
 
 // A value in libpq's connection string syntax: single-quoted, with \ and ' escaped by a backslash.
 std::string conninfoValue(const QString& value)
@@ -365,14 +346,29 @@ QString PostgresStore::createSchema(const DatabaseConfig& config, const std::fun
 PostgresStore::BoundStatement PostgresStore::dayQueryStatement(const QString& datePattern,
                                                                const QString& platePattern)
 {
-    BoundStatement statement{DayQuerySelect, {datePattern.toStdString(), platePattern.toStdString()}};
+    BoundStatement statement{DayQuerySelect, {}};
+    // Each value is bound as the next parameter.
+    const auto parameter = [&statement](const QString& value) {
+        statement.parameters.push_back(value.toStdString());
+        std::string placeholder = "$";
+        placeholder += std::to_string(statement.parameters.size());
+        return placeholder;
+    };
+    const std::string date = parameter(datePattern);
     if (hasAsciiLetter(datePattern)) {
-        statement.sql += DateLikeFolded;
-        statement.parameters.push_back(fixedPrefixPattern(datePattern).toStdString());
+        statement.sql += asciiFolded("日期") + " LIKE " + asciiFolded(date) + Escape + " AND 日期 LIKE " +
+                         parameter(fixedPrefixPattern(datePattern)) + Escape;
     } else {
-        statement.sql += DateLike;
+        statement.sql += "日期 LIKE " + date + Escape;
     }
-    statement.sql += hasAsciiLetter(platePattern) ? PlateLikeFolded : PlateLike;
+    if (isAnyText(platePattern)) {
+        statement.sql += AnyPlate;
+    } else if (hasAsciiLetter(platePattern)) {
+        statement.sql +=
+            " AND " + asciiFolded("车牌号") + " LIKE " + asciiFolded(parameter(platePattern)) + Escape;
+    } else {
+        statement.sql += " AND 车牌号 LIKE " + parameter(platePattern) + Escape;
+    }
     return statement;
 }
 
@@ -435,39 +431,38 @@ QList<TicketRecord> PostgresStore::dayQuery(const QString& datePattern, const QS
     return read([&](pqxx::transaction_base& transaction) {
         const pqxx::result rows =
             transaction.exec_params(statement.sql, pqxx::prepare::make_dynamic_params(statement.parameters));
-        struct IssuedTicket
-        {
-            qint64 id;
-            TicketRecord ticket;
-        };
-        std::vector<IssuedTicket> issued;
-        issued.reserve(rows.size());
-        SharedTexts rooms;
-        SharedTexts attendants;
-        SharedTexts dates;
+        QList<TicketRecord> tickets;
+        tickets.reserve(qsizetype(rows.size()));
+        std::vector<qint64> ids;
+        ids.reserve(rows.size());
+        // A shift has a few attendants and a day one date, so those columns share their strings.
+        TextBlocks texts;
+        RecentTexts attendants;
+        RecentTexts dates;
         for (auto row = rows.cbegin(); row != rows.cend(); ++row) {
             auto column = row->cbegin();
-            IssuedTicket& next = issued.emplace_back();
-            next.id = column->as<qint64>();
-            next.ticket.room = rooms.text(columnBytes(++column));
-            next.ticket.plate = utf8Text(columnBytes(++column));
-            next.ticket.attendant = attendants.text(columnBytes(++column));
-            next.ticket.date = dates.text(columnBytes(++column));
-            next.ticket.time = utf8Text(columnBytes(++column));
+            ids.push_back(column->as<qint64>());
+            QString room = texts.text(columnUtf8(++column));
+            QString plate = texts.text(columnUtf8(++column));
+            const QString& attendant = attendants.text(columnUtf8(++column));
+            const QString& date = dates.text(columnUtf8(++column));
+            tickets.emplaceBack(std::move(room), std::move(plate), attendant, date,
+                                texts.text(columnUtf8(++column)));
         }
         // Issue order is id order. The rows are put in it here, when the table's physical order
         // has not already given it: sorting them costs next to nothing, where a sort on the server
         // would copy every row first.
-        const auto byId = [](const IssuedTicket& a, const IssuedTicket& b) {
-            return a.id < b.id;
-        };
-        if (!std::is_sorted(issued.cbegin(), issued.cend(), byId)) {
-            std::sort(issued.begin(), issued.end(), byId);
-        }
-        QList<TicketRecord> tickets;
-        tickets.reserve(qsizetype(issued.size()));
-        for (IssuedTicket& each : issued) {
-            tickets.append(std::move(each.ticket));
+        if (!std::is_sorted(ids.cbegin(), ids.cend())) {
+            std::vector<std::size_t> order(ids.size());
+            std::iota(order.begin(), order.end(), std::size_t(0));
+            std::sort(order.begin(), order.end(),
+                      [&](std::size_t a, std::size_t b) { return ids[a] < ids[b]; });
+            QList<TicketRecord> sorted;
+            sorted.reserve(tickets.size());
+            for (const std::size_t index : order) {
+                sorted.append(std::move(tickets[qsizetype(index)]));
+            }
+            tickets = std::move(sorted);
         }
         return tickets;
     });

@@ -69,6 +69,9 @@ private slots:
 
     void likeMatchesSqliteDefault_data();
     void likeMatchesSqliteDefault();
+    void anyPlatePatternSkipsOnlyNullPlates_data();
+    void anyPlatePatternSkipsOnlyNullPlates();
+    void rowsStayInIssueOrderWhenMovedOnDisk();
     void dayQueryUsesDateIndex_data();
     void dayQueryUsesDateIndex();
 
@@ -262,6 +265,45 @@ void TestPgStore::likeMatchesSqliteDefault()
     store->appendTicket(ticket(u"BACKSLASH-DATE"_qs, u"X\\1"_qs));
 
     QCOMPARE(plates(store->dayQuery(datePattern, platePattern)), expected);
+}
+
+void TestPgStore::anyPlatePatternSkipsOnlyNullPlates_data()
+{
+    QTest::addColumn<QString>("platePattern");
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("percent") << u"%"_qs << QStringList{u"京A1"_qs, QString()};
+    QTest::newRow("percents") << u"%%"_qs << QStringList{u"京A1"_qs, QString()};
+    QTest::newRow("one character") << u"_%"_qs << QStringList{u"京A1"_qs};
+}
+
+void TestPgStore::anyPlatePatternSkipsOnlyNullPlates()
+{
+    QFETCH(QString, platePattern);
+    QFETCH(QStringList, expected);
+
+    auto store = openStore(m_db->config());
+    store->appendTicket(ticket(u"京A1"_qs));
+    store->appendTicket(ticket(QString()));
+    // As in SQLite, NULL is LIKE no pattern, not even "%".
+    m_db->exec("INSERT INTO xiaoshou (房间号, 车牌号, 服务员, 日期, 时间)"
+               " VALUES ('8201', NULL, '张三', '2024-03-05', '12:00:00')");
+
+    QCOMPARE(plates(store->dayQuery(u"2024-03-05"_qs, platePattern)), expected);
+}
+
+void TestPgStore::rowsStayInIssueOrderWhenMovedOnDisk()
+{
+    auto store = openStore(m_db->config());
+    for (const QString& plate : {u"京A1"_qs, u"京A2"_qs, u"京A3"_qs}) {
+        store->appendTicket(ticket(plate));
+    }
+    // An updated row is written anew after the others.
+    m_db->exec("UPDATE xiaoshou SET 时间 = '12:00:01' WHERE 车牌号 = '京A1'");
+    QCOMPARE(plates(m_db->storedTickets()), (QStringList{u"京A1"_qs, u"京A2"_qs, u"京A3"_qs}));
+
+    QCOMPARE(plates(store->dayQuery(u"2024-03-0_"_qs, u"%"_qs)),
+             (QStringList{u"京A1"_qs, u"京A2"_qs, u"京A3"_qs}));
 }
 
 void TestPgStore::dayQueryUsesDateIndex_data()

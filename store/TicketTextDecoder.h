@@ -1,0 +1,115 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QStringDecoder>
+
+#include <array>
+#include <cstddef>
+
+// Decodes UTF-8 made of ASCII and of the two- and three-byte sequences that are valid whatever
+// their continuation bytes (leads C2-DF, E1-EC and EE: no overlong form, surrogate, byte order
+// mark or noncharacter among them), which covers Chinese text. Returns the end of the UTF-16
+// written at out, or nullptr when the text holds anything else.
+inline char16_t* decodePlainUtf8(QByteArrayView utf8, char16_t* out);
+
+// Makes strings of texts read one after another, in blocks that many strings share: an
+// allocation for each text costs more than all the rest of reading a row. The block's count of
+// users is the count of its strings, so a block is freed with its last string, and the last
+// string of a block owns all of it, as an unshared QString owns its allocation.
+class TextBlocks
+{
+    Q_DISABLE_COPY(TextBlocks)
+
+public:
+    TextBlocks() = default;
+    ~TextBlocks() { releaseBlock(); }
+
+    QString text(QByteArrayView utf8);
+
+private:
+    static constexpr qsizetype BlockUnits = 2048;
+
+    void startBlock(qsizetype units);
+    // Drops the maker's own use of the current block; its strings keep it.
+    void releaseBlock();
+
+    // Decodes as QString::fromUtf8 does, each text on its own.
+    QStringDecoder m_decoder{QStringDecoder::Utf8, QStringDecoder::Flag::Stateless};
+    QTypedArrayData<char16_t>* m_block = nullptr;
+    char16_t* m_free = nullptr;
+    char16_t* m_end = nullptr;
+};
+
+// The strings of a column whose texts repeat: one of the last few texts read shares its string.
+class RecentTexts
+{
+public:
+    const QString& text(QByteArrayView utf8);
+
+private:
+    // Short texts, compared byte by byte from the end, where dates differ.
+    static bool sameBytes(const QByteArray& known, QByteArrayView utf8);
+
+    struct Entry
+    {
+        QByteArray utf8;
+        QString text;
+    };
+    std::array<Entry, 8> m_entries;
+    std::size_t m_used = 0;
+    std::size_t m_lastFound = 0;
+};
+
+// Defined here, as it is called for every column of every row read.
+inline char16_t* decodePlainUtf8(QByteArrayView utf8, char16_t* out)
+{
+    const auto* in = reinterpret_cast<const uchar*>(utf8.data());
+    const uchar* const end = in + utf8.size();
+    const auto continued = [&](qsizetype bytes) {
+        for (qsizetype i = 1; i < bytes; ++i) {
+            if (end - in <= i || (in[i] & 0xC0) != 0x80) {
+                return false;
+            }
+        }
+        return true;
+    };
+    while (in < end) {
+        const uchar lead = *in;
+        if (lead < 0x80) {
+            *out++ = lead;
+            in += 1;
+        } else if (lead >= 0xC2 && lead <= 0xDF && continued(2)) {
+            *out++ = char16_t((lead & 0x1F) << 6 | (in[1] & 0x3F));
+            in += 2;
+        } else if (((lead >= 0xE1 && lead <= 0xEC) || lead == 0xEE) && continued(3)) {
+            *out++ = char16_t((lead & 0x0F) << 12 | (in[1] & 0x3F) << 6 | (in[2] & 0x3F));
+            in += 3;
+        } else {
+            return nullptr;
+        }
+    }
+    return out;
+}
+
+inline QString TextBlocks::text(QByteArrayView utf8)
+{
+    if (utf8.isEmpty()) {
+        return {};
+    }
+    // No more UTF-16 units than UTF-8 bytes, and the terminating NUL every QString has.
+    const qsizetype units = m_decoder.requiredSpace(utf8.size()) + 1;
+    if (m_end - m_free < units) {
+        startBlock(units);
+    }
+    char16_t* const begin = m_free;
+    char16_t* end = decodePlainUtf8(utf8, begin);
+    if (!end) {
+        end = reinterpret_cast<char16_t*>(m_decoder.appendToBuffer(reinterpret_cast<QChar*>(begin), utf8));
+    }
+    *end = u'\0';
+    m_free = end + 1;
+    m_block->ref();
+    return QString(QString::DataPointer(m_block, begin, end - begin));
+}
