@@ -3,6 +3,7 @@
 #include "print/PdfFileTarget.h"
 #include "print/PrinterLineDevice.h"
 #include "print/RecordingTarget.h"
+#include "tests/TicketTexts.h"
 #include "tests/print/PdfTools.h"
 
 #include <QDir>
@@ -78,21 +79,6 @@ QStringList receiptFiles(const QString& directory)
     return paths;
 }
 
-// The ticket's lines as pdftotext reads them: blank lines dropped, each line trimmed.
-QStringList expectedPdfLines(const QString& shopName, const TicketRecord& ticket)
-{
-    return {shopName,
-            u"停车卷"_qs,
-            u"房间号:"_qs + ticket.room,
-            u"车牌号:"_qs + ticket.plate,
-            u"服务员:"_qs + ticket.attendant,
-            u"注：打票后一小时内有效"_qs,
-            u"盖章有效"_qs,
-            u"时间:"_qs + ticket.date + u' ' + ticket.time,
-            u"."_qs,
-            u"."_qs,
-            u"."_qs};
-}
 } // namespace
 
 class TestTicketReceipt : public QObject
@@ -212,7 +198,7 @@ void TestTicketReceipt::pdfReceiptReadsBack()
 
     const QStringList files = receiptFiles(dir.path());
     QCOMPARE(files.size(), 1);
-    QCOMPARE(PdfTools::lines(files.first()), expectedPdfLines(ShopName, Ticket));
+    QCOMPARE(PdfTools::lines(files.first()), ticketPdfLines(ShopName, Ticket));
     QCOMPARE(PdfTools::pageCount(files.first()), 1);
 
     // 58 mm is 164.4 pt; the PDF writer sets the page size in whole points.
@@ -267,7 +253,7 @@ void TestTicketReceipt::receiptsGetFilesInPrintOrder()
     const QStringList files = receiptFiles(dir.path());
     QCOMPARE(files.size(), tickets.size());
     for (qsizetype i = 0; i < files.size(); ++i) {
-        QCOMPARE(PdfTools::lines(files[i]), expectedPdfLines(ShopName, tickets[i]));
+        QCOMPARE(PdfTools::lines(files[i]), ticketPdfLines(ShopName, tickets[i]));
     }
 }
 

@@ -2,6 +2,7 @@
 // down and comes back: the user sees the error, then the next issue or run just works, and no
 // ticket is stored twice.
 
+#include "tests/TicketTexts.h"
 #include "tests/pg/PgTestDatabase.h"
 
 #include "app/ApplicationTitle.h"
@@ -41,7 +42,8 @@ struct PgDesk
         auto target = std::make_unique<RecordingTarget>();
         printed = target->log();
         printer = std::make_unique<PrinterLineDevice>(std::move(target));
-        form = std::make_unique<TFormCTPrint>(settings, createTicketStore(settings.databaseConfig()), *printer);
+        form =
+            std::make_unique<TFormCTPrint>(settings, createTicketStore(settings.databaseConfig()), *printer);
         statistics = std::make_unique<TFormXiaoShouSum>(form->connection(), form->shopName(), *printer);
         form->setStatisticsWindow(statistics.get());
     }
@@ -64,15 +66,6 @@ struct PgDesk
         return child(statistics.get(), "FlatEdit1")->text();
     }
 };
-
-QStringList plates(const QList<TicketRecord>& tickets)
-{
-    QStringList result;
-    for (const TicketRecord& ticket : tickets) {
-        result << ticket.plate;
-    }
-    return result;
-}
 
 void stopServer()
 {

@@ -3,6 +3,7 @@
 // ticket is ever stored twice.
 
 #include "tests/ErrorOf.h"
+#include "tests/TicketTexts.h"
 #include "tests/pg/PgTestDatabase.h"
 
 #include "app/Error.h"
@@ -19,14 +20,6 @@ TicketRecord ticket(const QString& plate)
                         QStringLiteral("12:00:00")};
 }
 
-QStringList plates(const QList<TicketRecord>& tickets)
-{
-    QStringList result;
-    for (const TicketRecord& t : tickets) {
-        result << t.plate;
-    }
-    return result;
-}
 } // namespace
 
 class TestPgFaults : public QObject

@@ -2,6 +2,7 @@
 // date index, staged tickets and the setup of the schema.
 
 #include "tests/ErrorOf.h"
+#include "tests/TicketTexts.h"
 #include "tests/pg/PgTestDatabase.h"
 
 #include "app/Error.h"
@@ -16,15 +17,6 @@ TicketRecord ticket(const QString& plate, const QString& date = QStringLiteral("
 {
     return TicketRecord{QStringLiteral("8201"), plate, QStringLiteral("张三"), date,
                         QStringLiteral("12:00:00")};
-}
-
-QStringList plates(const QList<TicketRecord>& tickets)
-{
-    QStringList result;
-    for (const TicketRecord& t : tickets) {
-        result << t.plate;
-    }
-    return result;
 }
 
 // A login role of its own with the given password, dropped with the object.

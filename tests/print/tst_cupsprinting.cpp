@@ -8,6 +8,7 @@
 #include "print/PrinterLineDevice.h"
 #include "store/TicketStoreFactory.h"
 #include "tests/ErrorOf.h"
+#include "tests/TicketTexts.h"
 #include "tests/print/PdfTools.h"
 
 #include <QAbstractButton>
@@ -57,17 +58,7 @@ TicketRecord ticketFor(const QString& plate)
 
 QStringList expectedLines(const TicketRecord& ticket)
 {
-    return {ShopName,
-            u"停车卷"_qs,
-            u"房间号:"_qs + ticket.room,
-            u"车牌号:"_qs + ticket.plate,
-            u"服务员:"_qs + ticket.attendant,
-            u"注：打票后一小时内有效"_qs,
-            u"盖章有效"_qs,
-            u"时间:"_qs + ticket.date + u' ' + ticket.time,
-            u"."_qs,
-            u"."_qs,
-            u"."_qs};
+    return ticketPdfLines(ShopName, ticket);
 }
 
 QStringList leftoverPrintFiles()
@@ -452,9 +443,7 @@ void TestCupsPrinting::deskTicketArrivesAndIsStored()
     QCOMPARE(desk.stored(), QList<TicketRecord>{ticket});
     QVERIFY(desk.edit("Edit4")->text().isEmpty());
     QVERIFY(waitUntilPrinted(m_queue));
-    QStringList expected = expectedLines(ticket);
-    expected.replace(0, u"澄岚酒店"_qs);
-    QCOMPARE(PdfTools::lines(m_output), expected);
+    QCOMPARE(PdfTools::lines(m_output), ticketPdfLines(u"澄岚酒店"_qs, ticket));
     QCOMPARE(PdfTools::pageSize(m_output).width(), 164.4);
 }
 

@@ -4,6 +4,7 @@
 #include "store/TicketResultSet.h"
 #include "store/TicketStoreFactory.h"
 #include "tests/ErrorOf.h"
+#include "tests/TicketTexts.h"
 #include "tests/pg/PgTestDatabase.h"
 
 #include <QTemporaryDir>
@@ -104,15 +105,6 @@ QStringList describe(const QList<TicketRecord>& tickets)
         lines << QStringList{t.room, t.plate, t.attendant, t.date, t.time}.join(QLatin1Char('|'));
     }
     return lines;
-}
-
-QStringList plates(const QList<TicketRecord>& tickets)
-{
-    QStringList result;
-    for (const TicketRecord& t : tickets) {
-        result << t.plate;
-    }
-    return result;
 }
 
 } // namespace
