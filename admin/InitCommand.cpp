@@ -4,7 +4,7 @@
 #include "app/Settings.h"
 #include "store/TicketStoreFactory.h"
 
-#include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 
 namespace {
@@ -22,36 +22,31 @@ QString generatePassword()
     return password;
 }
 
-void requirePrivateFile(const Settings& settings)
-{
-    constexpr QFileDevice::Permissions groupOrOthers =
-        QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther;
-    if (settings.exists() && (QFile::permissions(settings.filePath()) & groupOrOthers)) {
-        throw Error(QStringLiteral("The settings file %1 may be read by others and cannot take a password; "
-                                   "make it private with: chmod 600 %1")
-                        .arg(settings.filePath()));
-    }
-}
 } // namespace
 
-QString runInit(const QString& settingsPath)
+QString runInit(const QString& settingsPath, bool ifMissing)
 {
     Settings settings(settingsPath);
     DatabaseConfig config = settings.databaseConfig();
+    if (ifMissing && config.isSqlCipher() && QFileInfo::exists(config.path)) {
+        return QStringLiteral("The SQLCipher database %1 exists and was left as it is").arg(config.path);
+    }
     // A server role's password is set on the server, so it is never made up here; the shared
     // database may already hold the table, which is then kept as it is.
-    if (config.backend == QStringLiteral("postgresql")) {
+    if (config.isPostgreSql()) {
         return createTicketDatabase(config);
     }
     const bool generatesPassword = config.password.isEmpty() && config.passwordProblem.isEmpty();
     if (generatesPassword) {
-        requirePrivateFile(settings);
+        if (const QString problem = settings.privacyProblem(); !problem.isEmpty()) {
+            throw Error(problem);
+        }
         config.password = generatePassword();
     }
     // The password is stored before the database is finished, so a database never outlives its key.
     const QString created = createTicketDatabase(config, [&] {
         if (generatesPassword) {
-            settings.setValue(QStringLiteral("Database/Password"), config.password);
+            settings.setValue(SettingsKey::DatabasePassword, config.password);
         }
     });
     if (generatesPassword) {

@@ -1,4 +1,5 @@
 #include "admin/InitCommand.h"
+
 #include "app/Error.h"
 #include "app/Settings.h"
 
@@ -32,6 +33,11 @@ int main(int argc, char** argv)
         QStringLiteral("The settings file (default: ctprint.ini beside this program)."),
         QStringLiteral("FILE"), Settings::defaultFilePath());
     parser.addOption(settingsOption);
+    const QCommandLineOption ifMissingOption(
+        QStringLiteral("if-missing"),
+        QStringLiteral(
+            "Create the database only when it is not there yet; an existing one is left as it is."));
+    parser.addOption(ifMissingOption);
 
     if (!parser.parse(QCoreApplication::arguments())) {
         return fail(parser.errorText());
@@ -41,7 +47,7 @@ int main(int argc, char** argv)
     }
     const QStringList command = parser.positionalArguments();
     if (command != QStringList{QStringLiteral("init")}) {
-        const QString usage = QStringLiteral("usage: ctprint-admin init [--settings FILE]");
+        const QString usage = QStringLiteral("usage: ctprint-admin init [--settings FILE] [--if-missing]");
         return fail(
             command.isEmpty()
                 ? QStringLiteral("no command given; ") + usage
@@ -49,7 +55,7 @@ int main(int argc, char** argv)
     }
 
     try {
-        const QString report = runInit(parser.value(settingsOption));
+        const QString report = runInit(parser.value(settingsOption), parser.isSet(ifMissingOption));
         std::printf("%s\n", report.toLocal8Bit().constData());
     } catch (const Error& error) {
         return fail(error.message());

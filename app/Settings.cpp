@@ -29,79 +29,80 @@ bool Settings::exists() const
     return QFileInfo::exists(m_filePath);
 }
 
+QString Settings::privacyProblem() const
+{
+    // As libpq does with .pgpass: a secret that others have any right to is not trusted. The
+    // command sits in parentheses so that the error box adds nothing to it.
+    if (!exists() || !(QFile::permissions(m_filePath) & GroupOrOthers)) {
+        return {};
+    }
+    return QStringLiteral("The settings file %1 is open to other users, so it cannot hold the database "
+                          "password; make it private (chmod 600 %1)")
+        .arg(m_filePath);
+}
+
 DatabaseConfig Settings::databaseConfig() const
 {
     DatabaseConfig config;
-    config.backend = value(QStringLiteral("Database/Backend"), config.backend);
-    config.path = resolvedPath(value(QStringLiteral("Database/Path"), QStringLiteral("data.db")));
-    config.passwordProblem = passwordProblem();
-    if (config.passwordProblem.isEmpty()) {
-        config.password = value(QStringLiteral("Database/Password"));
+    config.backend = value(SettingsKey::DatabaseBackend, config.backend);
+    config.path = resolvedPath(value(SettingsKey::DatabasePath, QStringLiteral("data.db")));
+    config.password = value(SettingsKey::DatabasePassword);
+    if (!config.password.isEmpty()) {
+        config.passwordProblem = privacyProblem();
+        if (!config.passwordProblem.isEmpty()) {
+            config.password.clear();
+        }
     }
-    config.pgHost = value(QStringLiteral("PostgreSQL/Host"), config.pgHost);
-    config.pgPort = value(QStringLiteral("PostgreSQL/Port"), QString::number(config.pgPort)).toInt();
-    config.pgName = value(QStringLiteral("PostgreSQL/Name"), config.pgName);
-    config.pgUser = value(QStringLiteral("PostgreSQL/User"), config.pgUser);
+    config.pgHost = value(SettingsKey::PostgresHost, config.pgHost);
+    config.pgPort = value(SettingsKey::PostgresPort, QString::number(config.pgPort)).toInt();
+    config.pgName = value(SettingsKey::PostgresName, config.pgName);
+    config.pgUser = value(SettingsKey::PostgresUser, config.pgUser);
     return config;
 }
 
 QString Settings::captionContact() const
 {
-    return value(QStringLiteral("Vendor/CaptionContact"));
+    return value(SettingsKey::CaptionContact);
 }
 
 QString Settings::creditText() const
 {
-    return value(QStringLiteral("Vendor/CreditText"));
+    return value(SettingsKey::CreditText);
 }
 
 QString Settings::creditLink() const
 {
-    return value(QStringLiteral("Vendor/CreditLink"));
+    return value(SettingsKey::CreditLink);
 }
 
 QString Settings::pdfDirectory() const
 {
-    const QString directory = value(QStringLiteral("Printer/PdfDirectory"));
+    const QString directory = value(SettingsKey::PdfDirectory);
     return directory.isEmpty() ? QString() : resolvedPath(directory);
 }
 
-void Settings::setValue(const QString& key, const QString& value)
+void Settings::setValue(QStringView key, const QString& value)
 {
     if (!exists()) {
         createPrivateFile();
     }
     QSettings settings(m_filePath, QSettings::IniFormat);
-    settings.setValue(key, value);
+    settings.setValue(key.toString(), value);
     settings.sync();
     if (settings.status() != QSettings::NoError) {
         throw Error(QStringLiteral("Cannot write the settings file %1").arg(m_filePath));
     }
 }
 
-QString Settings::value(const QString& key, const QString& fallback) const
+QString Settings::value(QStringView key, const QString& fallback) const
 {
     const QSettings settings(m_filePath, QSettings::IniFormat);
-    return settings.value(key, fallback).toString();
+    return settings.value(key.toString(), fallback).toString();
 }
 
 QString Settings::resolvedPath(const QString& path) const
 {
     return QFileInfo(m_filePath).dir().absoluteFilePath(path);
-}
-
-QString Settings::passwordProblem() const
-{
-    // As libpq does with .pgpass: a secret that others can read is not trusted.
-    if (value(QStringLiteral("Database/Password")).isEmpty()) {
-        return {};
-    }
-    if (QFile::permissions(m_filePath) & GroupOrOthers) {
-        return QStringLiteral("The settings file %1 holds a password but others may read it; "
-                              "make it private with: chmod 600 %1")
-            .arg(m_filePath);
-    }
-    return {};
 }
 
 void Settings::createPrivateFile() const

@@ -1,8 +1,23 @@
 #pragma once
 
-#include "store/DatabaseConfig.h"
+#include "app/DatabaseConfig.h"
 
 #include <QString>
+
+// The keys of the settings file, "Section/Key".
+namespace SettingsKey {
+inline constexpr QStringView DatabaseBackend = u"Database/Backend";
+inline constexpr QStringView DatabasePath = u"Database/Path";
+inline constexpr QStringView DatabasePassword = u"Database/Password";
+inline constexpr QStringView PostgresHost = u"PostgreSQL/Host";
+inline constexpr QStringView PostgresPort = u"PostgreSQL/Port";
+inline constexpr QStringView PostgresName = u"PostgreSQL/Name";
+inline constexpr QStringView PostgresUser = u"PostgreSQL/User";
+inline constexpr QStringView CaptionContact = u"Vendor/CaptionContact";
+inline constexpr QStringView CreditText = u"Vendor/CreditText";
+inline constexpr QStringView CreditLink = u"Vendor/CreditLink";
+inline constexpr QStringView PdfDirectory = u"Printer/PdfDirectory";
+} // namespace SettingsKey
 
 // The program's settings file (INI, UTF-8). Relative paths in it are taken from the folder that
 // holds the file. The file carries the database password, so it is created readable by its owner
@@ -17,6 +32,9 @@ public:
 
     const QString& filePath() const { return m_filePath; }
     bool exists() const;
+    // Why the file may not hold a password (its group or others have rights to it); empty when
+    // it is private or does not exist yet.
+    QString privacyProblem() const;
 
     DatabaseConfig databaseConfig() const;
     QString captionContact() const;
@@ -26,12 +44,11 @@ public:
     QString pdfDirectory() const;
 
     // Writes one value, creating the file (owner-only) when it is missing.
-    void setValue(const QString& key, const QString& value);
+    void setValue(QStringView key, const QString& value);
 
 private:
-    QString value(const QString& key, const QString& fallback = {}) const;
+    QString value(QStringView key, const QString& fallback = {}) const;
     QString resolvedPath(const QString& path) const;
-    QString passwordProblem() const;
     void createPrivateFile() const;
 
     QString m_filePath;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "store/DatabaseConfig.h"
+#include "app/DatabaseConfig.h"
 
 #include <QDate>
 

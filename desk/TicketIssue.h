@@ -5,38 +5,23 @@
 #include <QtGlobal>
 
 class PrinterLineDevice;
-class QLineEdit;
 class TicketStore;
 
-// The desk's fields a ticket is made from.
-struct TicketEntryFields
-{
-    QLineEdit* shopName;
-    QLineEdit* room;
-    QLineEdit* plate;
-    QLineEdit* attendant;
-    QLineEdit* date;
-    QLineEdit* time;
-};
-
-// Issues one parking ticket from the desk's fields: the row is written in a transaction, the
-// receipt printed, and the row committed once the printer has taken the job, so no guest holds a
-// ticket without a record. On success the entry fields are emptied for the next car; on any
-// failure they keep their text and the error is thrown.
+// Issues one parking ticket: the row is written in a transaction, the receipt printed, and the
+// row committed once the printer has taken the job, so no guest holds a ticket without a record.
 class TicketIssue
 {
     Q_DISABLE_COPY(TicketIssue)
 
 public:
-    TicketIssue(const TicketEntryFields& fields, TicketStore& store, PrinterLineDevice& printer);
+    TicketIssue(TicketStore& store, PrinterLineDevice& printer);
 
-    void issue();
+    // Prints and stores the ticket under the shop name; the ticket is taken as it stands now, so
+    // that receipt and row agree whatever runs while the receipt spools. A ticket without a plate is no
+    // ticket: nothing happens and false is returned. Any failure is thrown, with nothing stored.
+    bool issue(const QString& shopName, TicketRecord ticket);
 
 private:
-    TicketRecord readTicket() const;
-    void resetEntryFields();
-
-    TicketEntryFields m_fields;
     TicketStore& m_store;
     PrinterLineDevice& m_printer;
 };

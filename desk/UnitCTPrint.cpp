@@ -1,18 +1,17 @@
 #include "desk/UnitCTPrint.h"
 #include "ui_FormCTPrint.h"
 
-#include "app/DesignScale.h"
-#include "app/Guard.h"
-#include "app/MessageBox.h"
 #include "app/Settings.h"
 #include "desk/TicketIssue.h"
-#include "stats/UnitXiaoShouSum.h"
+#include "gui/DesignScale.h"
+#include "gui/Guard.h"
+#include "gui/MessageBox.h"
 #include "store/TicketStore.h"
 
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QKeyEvent>
-#include <QUrl>
+#include <QRegularExpression>
 
 namespace {
 bool isEnter(const QKeyEvent& key)
@@ -21,11 +20,12 @@ bool isEnter(const QKeyEvent& key)
 }
 } // namespace
 
-TFormCTPrint::TFormCTPrint(const Settings& settings, std::unique_ptr<TicketStore> connection,
-                           PrinterLineDevice& printer, QWidget* parent)
+TFormCTPrint::TFormCTPrint(const Settings& settings, TicketStore& connection, PrinterLineDevice& printer,
+                           QWidget* parent)
     : QWidget(parent)
     , m_ui(new Ui::TFormCTPrint)
-    , ADOConnection1(std::move(connection))
+    , ADOConnection1(connection)
+    , m_issue(std::make_unique<TicketIssue>(connection, printer))
     , m_creditLink(settings.creditLink())
 {
     Q_INIT_RESOURCE(resources);
@@ -34,28 +34,22 @@ TFormCTPrint::TFormCTPrint(const Settings& settings, std::unique_ptr<TicketStore
     setWindowTitle(QStringLiteral("支持所有的POS58小票打印机(需安装驱动)") + QStringLiteral("  ") +
                    settings.captionContact());
     m_ui->Label5->setText(settings.creditText());
-    for (QLabel* label : {m_ui->Label1, m_ui->Label2, m_ui->Label3, m_ui->Label7, m_ui->Label8}) {
-        label->adjustSize();
-    }
     scaleToWindowFont(*this, DesignTextHeight);
+    sizeLabelsToText();
     applyFixedFrame();
-
-    m_issue = std::make_unique<TicketIssue>(
-        TicketEntryFields{m_ui->Edit1, m_ui->Edit2, m_ui->Edit4, m_ui->Edit6, m_ui->Edit3, m_ui->Edit7},
-        *ADOConnection1, printer);
 
     for (QWidget* watched : {static_cast<QWidget*>(m_ui->Edit2), static_cast<QWidget*>(m_ui->Edit4),
                              static_cast<QWidget*>(m_ui->Edit6), static_cast<QWidget*>(m_ui->Label5)}) {
         watched->installEventFilter(this);
     }
-    connect(m_ui->FlatSpeedButton1, &QAbstractButton::clicked, this,
-            [this] { guarded([this] { FlatSpeedButton1Click(); }); });
-    connect(m_ui->FlatSpeedButton2, &QAbstractButton::clicked, this,
-            [this] { guarded([this] { FlatSpeedButton2Click(); }); });
+    connectGuarded(m_ui->FlatSpeedButton1, &QAbstractButton::clicked, this,
+                   &TFormCTPrint::FlatSpeedButton1Click);
+    connectGuarded(m_ui->FlatSpeedButton2, &QAbstractButton::clicked, this,
+                   &TFormCTPrint::FlatSpeedButton2Click);
 
     Timer1.setObjectName(QStringLiteral("Timer1"));
     Timer1.setInterval(1000);
-    connect(&Timer1, &QTimer::timeout, this, [this] { guarded([this] { Timer1Timer(); }); });
+    connectGuarded(&Timer1, &QTimer::timeout, this, &TFormCTPrint::Timer1Timer);
     Timer1.start();
 
     FormCreate();
@@ -63,16 +57,23 @@ TFormCTPrint::TFormCTPrint(const Settings& settings, std::unique_ptr<TicketStore
 
 TFormCTPrint::~TFormCTPrint() = default;
 
-const QLineEdit& TFormCTPrint::shopName() const
+QString TFormCTPrint::shopName() const
 {
-    return *m_ui->Edit1;
+    return m_ui->Edit1->text();
 }
 
-bool TFormCTPrint::isOpenableLink(const QString& link)
+QUrl TFormCTPrint::openableLink(const QString& link)
 {
-    const QUrl url(link, QUrl::StrictMode);
+    // Vendors write their address without a scheme: a host name of dotted labels, maybe a path.
+    static const QRegularExpression bareHost(QStringLiteral(
+        R"(^[A-Za-z0-9](?:[A-Za-z0-9-]*[A-Za-z0-9])?(?:\.[A-Za-z0-9](?:[A-Za-z0-9-]*[A-Za-z0-9])?)+(?:/\S*)?$)"));
+    const QString address = bareHost.match(link).hasMatch() ? QStringLiteral("http://") + link : link;
+    const QUrl url(address, QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();
-    return url.isValid() && (scheme == u"http" || scheme == u"https") && !url.host().isEmpty();
+    if (url.isValid() && (scheme == u"http" || scheme == u"https") && !url.host().isEmpty()) {
+        return url;
+    }
+    return {};
 }
 
 void TFormCTPrint::showEvent(QShowEvent* event)
@@ -110,7 +111,7 @@ void TFormCTPrint::FormCreate()
 {
     // The provider's message is not shown here: the table open on show reports it.
     try {
-        ADOConnection1->openConnection();
+        ADOConnection1.openConnection();
     } catch (const std::exception&) {
         MessageBox::show(nullptr, QMessageBox::Critical, QStringLiteral("Error"),
                          QStringLiteral("提示：数据库连接出错！"), QMessageBox::Yes, QMessageBox::Yes);
@@ -122,7 +123,7 @@ void TFormCTPrint::FormShow()
     m_ui->Edit2->setFocus(Qt::OtherFocusReason);
     m_ui->Edit2->selectAll();
     refreshClock();
-    ADOConnection1->openTicketTable();
+    ADOConnection1.openTicketTable();
 }
 
 void TFormCTPrint::Timer1Timer()
@@ -153,20 +154,22 @@ void TFormCTPrint::Edit6KeyDown(const QKeyEvent& key)
 
 void TFormCTPrint::FlatSpeedButton1Click()
 {
-    if (m_statistics) {
-        m_statistics->showOrRaise();
-    }
+    emit statisticsRequested();
 }
 
 void TFormCTPrint::FlatSpeedButton2Click()
 {
-    m_issue->issue();
+    // One reading of the fields serves receipt and row alike, even if a clock tick or typing is
+    // handled while the receipt spools.
+    if (m_issue->issue(shopName(), enteredTicket())) {
+        resetEntryFields();
+    }
 }
 
 void TFormCTPrint::Label5Click()
 {
-    if (isOpenableLink(m_creditLink)) {
-        QDesktopServices::openUrl(QUrl(m_creditLink, QUrl::StrictMode));
+    if (const QUrl url = openableLink(m_creditLink); !url.isEmpty()) {
+        QDesktopServices::openUrl(url);
     }
 }
 
@@ -175,6 +178,32 @@ void TFormCTPrint::refreshClock()
     const QDateTime now = QDateTime::currentDateTime();
     m_ui->Edit3->setText(now.date().toString(QStringLiteral("yyyy-MM-dd")));
     m_ui->Edit7->setText(now.time().toString(QStringLiteral("HH:mm:ss")));
+}
+
+TicketRecord TFormCTPrint::enteredTicket() const
+{
+    return {.room = m_ui->Edit2->text(),
+            .plate = m_ui->Edit4->text(),
+            .attendant = m_ui->Edit6->text(),
+            .date = m_ui->Edit3->text(),
+            .time = m_ui->Edit7->text()};
+}
+
+void TFormCTPrint::resetEntryFields()
+{
+    m_ui->Edit2->clear();
+    m_ui->Edit4->clear();
+    m_ui->Edit6->clear();
+    m_ui->Edit2->setFocus();
+}
+
+void TFormCTPrint::sizeLabelsToText()
+{
+    // Their design sizes are the text's at the design font; they take the text's size in the font
+    // this screen has, once the places are scaled.
+    for (QLabel* label : {m_ui->Label1, m_ui->Label2, m_ui->Label3, m_ui->Label7, m_ui->Label8}) {
+        label->adjustSize();
+    }
 }
 
 void TFormCTPrint::applyFixedFrame()

@@ -1,17 +1,18 @@
 #pragma once
 
+#include "store/TicketRecord.h"
+
 #include <QScopedPointer>
 #include <QTimer>
+#include <QUrl>
 #include <QWidget>
 
 #include <memory>
 
 class PrinterLineDevice;
 class QKeyEvent;
-class QLineEdit;
 class Settings;
 class TicketIssue;
-class TFormXiaoShouSum;
 class TicketStore;
 
 namespace Ui {
@@ -19,7 +20,7 @@ class TFormCTPrint;
 }
 
 // The ticket desk: the entry fields tickets are issued from, the clock that dates them, the shop
-// name and the way to the daily statistics. It owns the connection to the ticket store.
+// name and the way to the daily statistics.
 class TFormCTPrint : public QWidget
 {
     Q_OBJECT
@@ -28,17 +29,22 @@ class TFormCTPrint : public QWidget
 public:
     static constexpr int DesignTextHeight = 24;
 
-    // Opens the store's connection at once; a failure is reported in a box of its own.
-    TFormCTPrint(const Settings& settings, std::unique_ptr<TicketStore> connection,
-                 PrinterLineDevice& printer, QWidget* parent = nullptr);
+    // Opens the store's connection at once; a failure is reported in a box of its own. The store
+    // and the printer must outlive the window.
+    TFormCTPrint(const Settings& settings, TicketStore& connection, PrinterLineDevice& printer,
+                 QWidget* parent = nullptr);
     ~TFormCTPrint() override;
 
-    TicketStore& connection() { return *ADOConnection1; }
-    const QLineEdit& shopName() const;
-    void setStatisticsWindow(TFormXiaoShouSum* window) { m_statistics = window; }
+    // The shop name every receipt is headed with.
+    QString shopName() const;
 
-    // Opens only web addresses; anything else is ignored.
-    static bool isOpenableLink(const QString& link);
+    // The web address the credit line opens: http and https addresses, and a bare host name
+    // (with or without a path) as an http address; nothing for anything else.
+    static QUrl openableLink(const QString& link);
+
+signals:
+    // "查询统计" was clicked.
+    void statisticsRequested();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -56,13 +62,15 @@ private:
     void Label5Click();
 
     void refreshClock();
+    void sizeLabelsToText();
     void applyFixedFrame();
+    TicketRecord enteredTicket() const;
+    void resetEntryFields();
 
     QScopedPointer<Ui::TFormCTPrint> m_ui;
-    std::unique_ptr<TicketStore> ADOConnection1;
+    TicketStore& ADOConnection1;
     std::unique_ptr<TicketIssue> m_issue;
     QTimer Timer1;
     QString m_creditLink;
-    TFormXiaoShouSum* m_statistics = nullptr;
     bool m_shown = false;
 };

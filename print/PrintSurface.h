@@ -3,8 +3,6 @@
 #include <QSize>
 #include <QString>
 
-#include <memory>
-
 // The drawing surface of one print job, measured in device pixels from the top-left corner of the
 // printable area.
 class PrintSurface
@@ -26,14 +24,4 @@ public:
     virtual void finish() = 0;
     // Discards the job; nothing reaches the printer.
     virtual void abort() = 0;
-};
-
-// Where print jobs go. A target that stands for a printer binds it when a job first finds it and
-// keeps it for the rest of the run.
-class PrintTarget
-{
-public:
-    virtual ~PrintTarget() = default;
-    // Starts a job; throws Error with the open failure's text.
-    virtual std::unique_ptr<PrintSurface> beginJob() = 0;
 };

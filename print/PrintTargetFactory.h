@@ -1,6 +1,6 @@
 #pragma once
 
-#include "print/PrintSurface.h"
+#include "print/PrintTarget.h"
 
 #include <QString>
 

@@ -106,7 +106,7 @@ void PrinterLineDevice::writeLine(const QString& text)
     }
     drawWrapped(printableText(text));
     lineBreak();
-    spool();
+    pumpEvents();
 }
 
 void PrinterLineDevice::close()
@@ -114,7 +114,7 @@ void PrinterLineDevice::close()
     if (!m_surface) {
         return;
     }
-    spool();
+    pumpEvents();
     auto surface = std::move(m_surface);
     try {
         surface->finish();
@@ -163,10 +163,10 @@ void PrinterLineDevice::lineBreak()
     m_lineHeight = 0;
 }
 
-void PrinterLineDevice::spool()
+void PrinterLineDevice::pumpEvents()
 {
-    if (m_abortCallback) {
-        m_abortCallback();
+    if (m_eventPump) {
+        m_eventPump();
     }
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "print/PrintSurface.h"
+#include "print/PrintTarget.h"
 
 #include <QtGlobal>
 
@@ -31,17 +31,18 @@ public:
     bool isOpen() const { return bool(m_surface); }
     int pointSize() const { return m_pointSize; }
 
-    // Called while a job is being written, so that the application can handle pending events.
-    void setAbortCallback(std::function<void()> callback) { m_abortCallback = std::move(callback); }
+    // Called after each line of a job and before it is finished, so that the application can
+    // handle pending events while a receipt spools, as a printer driver's abort callback lets it.
+    void setEventPump(std::function<void()> pump) { m_eventPump = std::move(pump); }
 
 private:
     void lineBreak();
     void drawWrapped(const QString& text);
-    void spool();
+    void pumpEvents();
 
     std::unique_ptr<PrintTarget> m_target;
     std::unique_ptr<PrintSurface> m_surface;
-    std::function<void()> m_abortCallback;
+    std::function<void()> m_eventPump;
     int m_pointSize = InitialPointSize;
     int m_x = 0;
     int m_y = 0;
@@ -59,7 +60,6 @@ public:
     explicit PrintJob(PrinterLineDevice& device);
     ~PrintJob();
 
-    PrinterLineDevice& device() { return m_device; }
     void close();
 
 private:

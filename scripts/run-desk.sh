@@ -15,9 +15,7 @@ if [ ! -e "$settings" ]; then
     (umask 077 && printf '[Printer]\nPdfDirectory=receipts\n' >"$settings")
     echo "Created $settings (receipts go to $bin/receipts; clear Printer/PdfDirectory to print on the default printer)."
 fi
-if ! grep -q '^Backend=postgresql' "$settings" && [ ! -e "$bin/data.db" ] && ! grep -q '^Path=' "$settings"; then
-    "$bin/ctprint-admin" init --settings "$settings"
-fi
+"$bin/ctprint-admin" init --settings "$settings" --if-missing
 mkdir -p "$bin/receipts"
 
 if [ -z "${DISPLAY:-}" ]; then

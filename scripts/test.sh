@@ -21,18 +21,29 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# A private X display for the end-to-end runs of the real program.
+# A private X display for the end-to-end runs of the real program. A display that does not come
+# up fails the run: the end-to-end tests would otherwise skip themselves unseen.
 for display in $(seq 90 130); do
     [ -e "/tmp/.X$display-lock" ] || [ -e "/tmp/.X11-unix/X$display" ] && continue
     Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
     xvfb_pid=$!
     for _ in $(seq 50); do
         [ -e "/tmp/.X11-unix/X$display" ] && break
+        kill -0 "$xvfb_pid" 2>/dev/null || break
         sleep 0.1
     done
+    if ! kill -0 "$xvfb_pid" 2>/dev/null || [ ! -e "/tmp/.X11-unix/X$display" ]; then
+        echo "Xvfb did not start on :$display:" >&2
+        cat "$work/xvfb.log" >&2
+        exit 1
+    fi
     echo "export CTPRINT_TEST_DISPLAY=:$display" >>"$envfile"
     break
 done
+if ! grep -q CTPRINT_TEST_DISPLAY "$envfile"; then
+    echo "No free X display number for Xvfb" >&2
+    exit 1
+fi
 
 bash "$root/scripts/services/cups.sh" start "$envfile"
 bash "$root/scripts/services/postgres.sh" start "$envfile"

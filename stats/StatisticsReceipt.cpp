@@ -1,14 +1,14 @@
 #include "stats/StatisticsReceipt.h"
 
 #include "print/PrinterLineDevice.h"
-#include "store/TicketResultSet.h"
+#include "stats/TicketRows.h"
 
 namespace {
 const QString DottedRule = QStringLiteral("..........................");
 } // namespace
 
 void printStatisticsReceipt(PrinterLineDevice& device, const QString& shopName, const QString& dateText,
-                            const QString& countText, TicketResultSet& tickets)
+                            const QString& countText, TicketRows tickets)
 {
     PrintJob job(device);
     device.setSize(15);

@@ -3,10 +3,10 @@
 #include <QString>
 
 class PrinterLineDevice;
-class TicketResultSet;
+class TicketRows;
 
 // Prints the statistics receipt as one job: the heading with the shop name and the date text, four
-// lines for each ticket of the result set from its first row to its last, then the total. The walk
-// leaves the result set's cursor on its last row; a closed result set fails after the heading.
+// lines for each ticket from the first row to the last, then the total. Rows of a closed result
+// set fail after the heading.
 void printStatisticsReceipt(PrinterLineDevice& device, const QString& shopName, const QString& dateText,
-                            const QString& countText, TicketResultSet& tickets);
+                            const QString& countText, TicketRows tickets);

@@ -2,9 +2,9 @@
 #include "ui_FormXiaoShouSum.h"
 
 #include "app/ApplicationTitle.h"
-#include "app/DesignScale.h"
-#include "app/Guard.h"
-#include "app/MessageBox.h"
+#include "gui/DesignScale.h"
+#include "gui/Guard.h"
+#include "gui/MessageBox.h"
 #include "stats/RecordIndicator.h"
 #include "stats/StatisticsReceipt.h"
 #include "store/TicketRecord.h"
@@ -25,12 +25,12 @@ bool isEnterKey(int key)
 }
 } // namespace
 
-TFormXiaoShouSum::TFormXiaoShouSum(TicketStore& connection, const QLineEdit& shopName,
-                                   PrinterLineDevice& printer, QWidget* parent)
+TFormXiaoShouSum::TFormXiaoShouSum(TicketStore& connection, QString shopName, PrinterLineDevice& printer,
+                                   QWidget* parent)
     : QWidget(parent)
     , m_ui(new Ui::TFormXiaoShouSum)
     , m_connection(connection)
-    , m_shopName(shopName)
+    , m_shopName(std::move(shopName))
     , m_printer(printer)
     , ADOQuery1(QStringLiteral("ADOQuery1"), this)
 {
@@ -48,8 +48,10 @@ TFormXiaoShouSum::TFormXiaoShouSum(TicketStore& connection, const QLineEdit& sho
 
     m_ui->FlatEdit2->installEventFilter(this);
     m_ui->FlatEdit3->installEventFilter(this);
-    connect(m_ui->FlatSpeedButton2, &QAbstractButton::clicked, this, [this] { FlatSpeedButton2Click(); });
-    connect(m_ui->FlatSpeedButton3, &QAbstractButton::clicked, this, [this] { FlatSpeedButton3Click(); });
+    connectGuarded(m_ui->FlatSpeedButton2, &QAbstractButton::clicked, this,
+                   &TFormXiaoShouSum::FlatSpeedButton2Click);
+    connectGuarded(m_ui->FlatSpeedButton3, &QAbstractButton::clicked, this,
+                   &TFormXiaoShouSum::FlatSpeedButton3Click);
 }
 
 TFormXiaoShouSum::~TFormXiaoShouSum() = default;
@@ -76,7 +78,7 @@ void TFormXiaoShouSum::showEvent(QShowEvent* event)
     guarded([&] { FormShow(); });
     if (!m_shownBefore) {
         m_shownBefore = true;
-        placeAtScreenCentre();
+        fitOuterSizeAndCentre();
         m_ui->FlatEdit2->setFocus(Qt::OtherFocusReason);
         m_ui->FlatEdit2->selectAll();
     }
@@ -119,29 +121,30 @@ void TFormXiaoShouSum::FlatEdit3KeyDown(int key)
 
 void TFormXiaoShouSum::FlatSpeedButton2Click()
 {
-    guarded([&] {
-        const QString plate = m_ui->FlatEdit3->text();
-        const QString platePattern = plate.isEmpty() ? QStringLiteral("%") : plate;
-        const QString datePattern = m_ui->FlatEdit2->text();
-        // Emptied first, so that a failed run leaves no count beside its empty grid.
-        m_ui->FlatEdit1->clear();
-        ADOQuery1.openDayQuery(m_connection, datePattern, platePattern);
-        m_ui->FlatEdit1->setText(QString::number(ADOQuery1.recordCount()));
-    });
+    const QString plate = m_ui->FlatEdit3->text();
+    const QString platePattern = plate.isEmpty() ? QStringLiteral("%") : plate;
+    const QString datePattern = m_ui->FlatEdit2->text();
+    // Emptied first, so that a failed run leaves no count beside its empty grid.
+    m_ui->FlatEdit1->clear();
+    ADOQuery1.openDayQuery(m_connection, datePattern, platePattern);
+    m_ui->FlatEdit1->setText(QString::number(ADOQuery1.recordCount()));
 }
 
 void TFormXiaoShouSum::FlatSpeedButton3Click()
 {
-    guarded([&] {
-        if (m_ui->FlatEdit1->text().isEmpty()) {
-            MessageBox::show(nullptr, QMessageBox::NoIcon, applicationTitle(),
-                             QStringLiteral("提示：请先点统计按钮进行统计，才能打印统计小票!"),
-                             QMessageBox::Ok, QMessageBox::Ok);
-            return;
-        }
-        printStatisticsReceipt(m_printer, m_shopName.text(), m_ui->FlatEdit2->text(), m_ui->FlatEdit1->text(),
-                               ADOQuery1);
-    });
+    if (m_ui->FlatEdit1->text().isEmpty()) {
+        MessageBox::show(nullptr, QMessageBox::NoIcon, applicationTitle(),
+                         QStringLiteral("提示：请先点统计按钮进行统计，才能打印统计小票!"), QMessageBox::Ok,
+                         QMessageBox::Ok);
+        return;
+    }
+    // The receipt walks a copy of the rows: a run started while it spools cannot change them under
+    // its heading and total. Walking leaves the grid on the last row.
+    const TicketRows rows = ADOQuery1.rows();
+    if (ADOQuery1.isOpen()) {
+        ADOQuery1.last();
+    }
+    printStatisticsReceipt(m_printer, m_shopName, m_ui->FlatEdit2->text(), m_ui->FlatEdit1->text(), rows);
 }
 
 void TFormXiaoShouSum::setUpGrid()
@@ -183,7 +186,27 @@ void TFormXiaoShouSum::applyDesignMetrics()
         extent |= control->geometry();
     }
     client.setFixedSize(extent.right() + 1, extent.bottom() + 1);
-    resize(scaled(DesignWindowSize.width()), scaled(DesignWindowSize.height()));
+    m_outerSize = QSize(scaled(DesignWindowSize.width()), scaled(DesignWindowSize.height()));
+    resize(m_outerSize);
+}
+
+void TFormXiaoShouSum::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    // A window manager frames the window only once it is on screen: the first time a frame shows,
+    // the size and place are made again with it.
+    if (m_shownBefore && !m_framed && frameGeometry() != geometry()) {
+        fitOuterSizeAndCentre();
+    }
+}
+
+void TFormXiaoShouSum::fitOuterSizeAndCentre()
+{
+    // The design gives the outer size, frame included.
+    const QSize frame = frameGeometry().size() - size();
+    m_framed = !frame.isNull();
+    resize(m_outerSize - frame);
+    placeAtScreenCentre();
 }
 
 void TFormXiaoShouSum::placeAtScreenCentre()

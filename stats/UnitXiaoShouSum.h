@@ -1,12 +1,11 @@
 #pragma once
 
-#include "store/TicketResultSet.h"
+#include "stats/TicketResultSet.h"
 
 #include <QScopedPointer>
 #include <QWidget>
 
 class PrinterLineDevice;
-class QLineEdit;
 class TicketStore;
 
 namespace Ui {
@@ -22,9 +21,9 @@ class TFormXiaoShouSum : public QWidget
     Q_DISABLE_COPY(TFormXiaoShouSum)
 
 public:
-    // The desk's store connection, its shop-name field and the program's printer device, all of
-    // which must outlive the window.
-    TFormXiaoShouSum(TicketStore& connection, const QLineEdit& shopName, PrinterLineDevice& printer,
+    // The store connection and the printer device must outlive the window; the shop name heads
+    // the statistics receipt.
+    TFormXiaoShouSum(TicketStore& connection, QString shopName, PrinterLineDevice& printer,
                      QWidget* parent = nullptr);
     ~TFormXiaoShouSum() override;
 
@@ -33,6 +32,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -44,13 +44,16 @@ private:
 
     void applyDesignMetrics();
     void setUpGrid();
+    void fitOuterSizeAndCentre();
     void placeAtScreenCentre();
     void followCursor(int row);
 
     QScopedPointer<Ui::TFormXiaoShouSum> m_ui;
     TicketStore& m_connection;
-    const QLineEdit& m_shopName;
+    const QString m_shopName;
     PrinterLineDevice& m_printer;
     TicketResultSet ADOQuery1;
+    QSize m_outerSize;
     bool m_shownBefore = false;
+    bool m_framed = false;
 };

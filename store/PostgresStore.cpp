@@ -1,14 +1,13 @@
 #include "store/PostgresStore.h"
 
 #include "app/Error.h"
-#include "store/TicketTextDecoder.h"
+#include "store/TicketRowReader.h"
 
 #include <QStringList>
 
 #include <pqxx/pqxx>
 
 #include <algorithm>
-#include <numeric>
 
 namespace {
 // The index serves a LIKE prefix of 日期 whatever the database's collation (text_pattern_ops
@@ -139,9 +138,13 @@ struct PostgresStore::Session
 };
 
 namespace {
-void markBroken(PostgresStore::Session* session)
+// A connection that broke, or whose commit has an unknown outcome, is not used again: the next
+// operation connects anew.
+void markBrokenBy(const std::exception& error, PostgresStore::Session* session)
 {
-    if (session) {
+    const bool lost = dynamic_cast<const pqxx::broken_connection*>(&error) ||
+                      dynamic_cast<const pqxx::in_doubt_error*>(&error);
+    if (lost && session) {
         session->broken = true;
     }
 }
@@ -173,15 +176,8 @@ public:
         try {
             m_transaction->commit();
             m_committed = true;
-        } catch (const pqxx::broken_connection& error) {
-            markBroken(m_session.get());
-            end();
-            throw Error(providerMessage(error));
-        } catch (const pqxx::in_doubt_error& error) {
-            markBroken(m_session.get());
-            end();
-            throw Error(providerMessage(error));
         } catch (const std::exception& error) {
+            markBrokenBy(error, m_session.get());
             end();
             throw Error(providerMessage(error));
         }
@@ -219,15 +215,11 @@ template <typename Operation> auto PostgresStore::withProviderErrors(const Opera
         return operation();
     } catch (const Error&) {
         throw;
-    } catch (const pqxx::broken_connection& error) {
-        markBroken(m_session.get());
-        m_session.reset();
-        throw Error(providerMessage(error));
-    } catch (const pqxx::in_doubt_error& error) {
-        markBroken(m_session.get());
-        m_session.reset();
-        throw Error(providerMessage(error));
     } catch (const std::exception& error) {
+        markBrokenBy(error, m_session.get());
+        if (!isConnected()) {
+            m_session.reset();
+        }
         throw Error(providerMessage(error));
     }
 }
@@ -431,39 +423,17 @@ QList<TicketRecord> PostgresStore::dayQuery(const QString& datePattern, const QS
     return read([&](pqxx::transaction_base& transaction) {
         const pqxx::result rows =
             transaction.exec_params(statement.sql, pqxx::prepare::make_dynamic_params(statement.parameters));
-        QList<TicketRecord> tickets;
-        tickets.reserve(qsizetype(rows.size()));
-        std::vector<qint64> ids;
-        ids.reserve(rows.size());
-        // A shift has a few attendants and a day one date, so those columns share their strings.
-        TextBlocks texts;
-        RecentTexts attendants;
-        RecentTexts dates;
+        TicketRowReader reader;
+        reader.reserve(qsizetype(rows.size()));
         for (auto row = rows.cbegin(); row != rows.cend(); ++row) {
             auto column = row->cbegin();
-            ids.push_back(column->as<qint64>());
-            QString room = texts.text(columnUtf8(++column));
-            QString plate = texts.text(columnUtf8(++column));
-            const QString& attendant = attendants.text(columnUtf8(++column));
-            const QString& date = dates.text(columnUtf8(++column));
-            tickets.emplaceBack(std::move(room), std::move(plate), attendant, date,
-                                texts.text(columnUtf8(++column)));
+            const auto id = column->as<qint64>();
+            const QByteArrayView room = columnUtf8(++column);
+            const QByteArrayView plate = columnUtf8(++column);
+            const QByteArrayView attendant = columnUtf8(++column);
+            const QByteArrayView date = columnUtf8(++column);
+            reader.add(id, room, plate, attendant, date, columnUtf8(++column));
         }
-        // Issue order is id order. The rows are put in it here, when the table's physical order
-        // has not already given it: sorting them costs next to nothing, where a sort on the server
-        // would copy every row first.
-        if (!std::is_sorted(ids.cbegin(), ids.cend())) {
-            std::vector<std::size_t> order(ids.size());
-            std::iota(order.begin(), order.end(), std::size_t(0));
-            std::sort(order.begin(), order.end(),
-                      [&](std::size_t a, std::size_t b) { return ids[a] < ids[b]; });
-            QList<TicketRecord> sorted;
-            sorted.reserve(tickets.size());
-            for (const std::size_t index : order) {
-                sorted.append(std::move(tickets[qsizetype(index)]));
-            }
-            tickets = std::move(sorted);
-        }
-        return tickets;
+        return reader.take();
     });
 }

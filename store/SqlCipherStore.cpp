@@ -1,7 +1,7 @@
 #include "store/SqlCipherStore.h"
 
 #include "app/Error.h"
-#include "store/TicketTextDecoder.h"
+#include "store/TicketRowReader.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -31,7 +31,8 @@ constexpr const char* SchemaSql = "BEGIN;"
 constexpr const char* ColumnCheckSql = "SELECT 房间号,车牌号,服务员,日期,时间 FROM xiaoshou";
 constexpr const char* InsertSql =
     "INSERT INTO xiaoshou (房间号,车牌号,服务员,日期,时间) VALUES (?1,?2,?3,?4,?5)";
-constexpr const char* DayQuerySelect = "SELECT 房间号,车牌号,服务员,日期,时间 FROM xiaoshou WHERE ";
+// rowid is the issue order, in which the day query returns its rows.
+constexpr const char* DayQuerySelect = "SELECT rowid,房间号,车牌号,服务员,日期,时间 FROM xiaoshou WHERE ";
 
 [[noreturn]] void throwLastError(sqlite3* db)
 {
@@ -176,27 +177,6 @@ QByteArrayView columnUtf8(sqlite3_stmt* statement, int column)
     const auto* bytes = static_cast<const char*>(sqlite3_value_blob(value));
     return bytes ? QByteArrayView(bytes, sqlite3_value_bytes(value)) : QByteArrayView();
 }
-
-// Reads the query's rows as tickets. A shift has a few attendants and a day one date, so those
-// columns share their strings.
-class TicketReader
-{
-public:
-    void readInto(sqlite3_stmt* statement, QList<TicketRecord>& tickets)
-    {
-        QString room = m_texts.text(columnUtf8(statement, 0));
-        QString plate = m_texts.text(columnUtf8(statement, 1));
-        const QString& attendant = m_attendants.text(columnUtf8(statement, 2));
-        const QString& date = m_dates.text(columnUtf8(statement, 3));
-        tickets.emplaceBack(std::move(room), std::move(plate), attendant, date,
-                            m_texts.text(columnUtf8(statement, 4)));
-    }
-
-private:
-    TextBlocks m_texts;
-    RecentTexts m_attendants;
-    RecentTexts m_dates;
-};
 
 // Leaves a cached statement ready for its next use, whatever happened in between.
 class StatementReset
@@ -420,14 +400,14 @@ QList<TicketRecord> SqlCipherStore::dayQuery(const QString& datePattern, const Q
     for (int i = 0; i < sqlite3_bind_parameter_count(statement); ++i) {
         bindUtf8(statement, i + 1, *parameters.at(std::size_t(i)));
     }
-    QList<TicketRecord> rows;
-    TicketReader reader;
+    TicketRowReader reader;
     int stepped = SQLITE_OK;
     while ((stepped = sqlite3_step(statement)) == SQLITE_ROW) {
-        reader.readInto(statement, rows);
+        reader.add(sqlite3_column_int64(statement, 0), columnUtf8(statement, 1), columnUtf8(statement, 2),
+                   columnUtf8(statement, 3), columnUtf8(statement, 4), columnUtf8(statement, 5));
     }
     if (stepped != SQLITE_DONE) {
         throwLastError(m_db.get());
     }
-    return rows;
+    return reader.take();
 }

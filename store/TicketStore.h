@@ -35,7 +35,7 @@ public:
     virtual std::unique_ptr<StagedTicket> stageTicket(const TicketRecord& ticket) = 0;
 
     // Tickets whose date and plate match the LIKE patterns ("%" any run, "_" one character,
-    // ASCII letters without regard to case). Connects first when needed.
+    // ASCII letters without regard to case), in issue order. Connects first when needed.
     virtual QList<TicketRecord> dayQuery(const QString& datePattern, const QString& platePattern) = 0;
 
     void appendTicket(const TicketRecord& ticket) { stageTicket(ticket)->commit(); }

@@ -5,30 +5,51 @@
 #include "store/SqlCipherStore.h"
 
 namespace {
-[[noreturn]] void throwUnknownBackend(const DatabaseConfig& config)
+Error unknownBackend(const DatabaseConfig& config)
 {
-    throw Error(QStringLiteral("Unknown database backend: %1").arg(config.backend));
+    return Error(
+        QStringLiteral("Unknown database backend: %1 (Database/Backend may be sqlcipher or postgresql)")
+            .arg(config.backend));
 }
+
+// What a mistyped backend gives: the desk still starts, and every use of the store names the value.
+class UnknownBackendStore : public TicketStore
+{
+public:
+    explicit UnknownBackendStore(Error error)
+        : m_error(std::move(error))
+    {}
+
+    void openConnection() override { throw m_error; }
+    bool isConnected() const override { return false; }
+    void openTicketTable() override { throw m_error; }
+    bool isTicketTableOpen() const override { return false; }
+    std::unique_ptr<StagedTicket> stageTicket(const TicketRecord&) override { throw m_error; }
+    QList<TicketRecord> dayQuery(const QString&, const QString&) override { throw m_error; }
+
+private:
+    Error m_error;
+};
 } // namespace
 
 std::unique_ptr<TicketStore> createTicketStore(const DatabaseConfig& config)
 {
-    if (config.backend == QStringLiteral("sqlcipher")) {
+    if (config.isSqlCipher()) {
         return std::make_unique<SqlCipherStore>(config);
     }
-    if (config.backend == QStringLiteral("postgresql")) {
+    if (config.isPostgreSql()) {
         return std::make_unique<PostgresStore>(config);
     }
-    throwUnknownBackend(config);
+    return std::make_unique<UnknownBackendStore>(unknownBackend(config));
 }
 
 QString createTicketDatabase(const DatabaseConfig& config, const std::function<void()>& beforeFinish)
 {
-    if (config.backend == QStringLiteral("sqlcipher")) {
+    if (config.isSqlCipher()) {
         return SqlCipherStore::createDatabase(config, beforeFinish);
     }
-    if (config.backend == QStringLiteral("postgresql")) {
+    if (config.isPostgreSql()) {
         return PostgresStore::createSchema(config, beforeFinish);
     }
-    throwUnknownBackend(config);
+    throw unknownBackend(config);
 }

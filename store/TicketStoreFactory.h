@@ -1,6 +1,6 @@
 #pragma once
 
-#include "store/DatabaseConfig.h"
+#include "app/DatabaseConfig.h"
 #include "store/TicketStore.h"
 
 #include <QString>
@@ -8,7 +8,8 @@
 #include <functional>
 #include <memory>
 
-// The store for the configured backend, not yet connected.
+// The store for the configured backend, not yet connected. An unknown backend gives a store whose
+// every operation fails with that error, so that the desk still starts and says what is wrong.
 std::unique_ptr<TicketStore> createTicketStore(const DatabaseConfig& config);
 
 // Creates the configured backend's empty ticket database and refuses to replace an existing one.

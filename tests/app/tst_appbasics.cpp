@@ -1,8 +1,8 @@
 #include "app/ApplicationTitle.h"
-#include "app/DesignScale.h"
-#include "app/ErrorBox.h"
-#include "app/Guard.h"
-#include "app/MessageBox.h"
+#include "gui/DesignScale.h"
+#include "gui/ErrorBox.h"
+#include "gui/Guard.h"
+#include "gui/MessageBox.h"
 
 #include <QTest>
 

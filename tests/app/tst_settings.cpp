@@ -1,4 +1,5 @@
 #include "app/Settings.h"
+#include "gui/ErrorBox.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -28,6 +29,7 @@ private slots:
         QTest::addColumn<int>("extra");
         QTest::newRow("group") << int(QFileDevice::ReadGroup);
         QTest::newRow("others") << int(QFileDevice::ReadOther);
+        QTest::newRow("group may only execute (0610)") << int(QFileDevice::ExeGroup);
     }
     void passwordReadableByOthersIsNotUsed()
     {
@@ -39,8 +41,10 @@ private slots:
                                                        QFileDevice::Permissions(extra));
         const DatabaseConfig config = settings.databaseConfig();
         QVERIFY(config.password.isEmpty());
-        QVERIFY(config.passwordProblem.contains(u"chmod 600"_qs));
         QVERIFY(!config.passwordProblem.contains(u"123456"_qs));
+        // The error box adds nothing to the command, so that it can be pasted as shown.
+        QVERIFY(standardErrorText(config.passwordProblem)
+                    .endsWith(u"(chmod 600 "_qs + settings.filePath() + u')'));
     }
 
     void defaultsAndRelativePaths()

@@ -1,13 +1,14 @@
 #include "app/ApplicationTitle.h"
-#include "app/DesignScale.h"
-#include "app/Fonts.h"
-#include "app/MessageBox.h"
 #include "app/Settings.h"
 #include "desk/UnitCTPrint.h"
-#include "print/PrinterLineDevice.h"
-#include "print/RecordingTarget.h"
+#include "gui/DesignScale.h"
+#include "gui/ErrorBox.h"
+#include "gui/Fonts.h"
+#include "gui/MessageBox.h"
 #include "stats/UnitXiaoShouSum.h"
 #include "store/TicketStoreFactory.h"
+#include "support/RecordingPrinter.h"
+#include "support/Typing.h"
 
 #include <QAbstractButton>
 #include <QDesktopServices>
@@ -23,37 +24,31 @@ const QString Password = u"desk pass;'\"="_qs;
 // A desk over a real SQLCipher file and a recording printer, configured by its own settings file.
 struct DeskFixture
 {
-    enum class Database
-    {
-        Ready,
-        Missing,
-        WrongPassword
-    };
-
     QTemporaryDir dir;
     std::unique_ptr<Settings> settings;
-    std::shared_ptr<RecordingTarget::Log> printed;
-    std::unique_ptr<PrinterLineDevice> printer;
+    RecordingPrinter printer;
+    std::unique_ptr<TicketStore> store;
     std::unique_ptr<TFormCTPrint> form;
 
-    explicit DeskFixture(Database database = Database::Ready, const QString& creditLink = {})
+    explicit DeskFixture(DatabaseState database = DatabaseState::Ready, const QString& creditLink = {},
+                         const QString& backend = {})
     {
         settings = std::make_unique<Settings>(dir.filePath(u"ctprint.ini"_qs));
         settings->setValue(u"Database/Password"_qs, Password);
         settings->setValue(u"Vendor/CaptionContact"_qs, u"联系电话 400-000"_qs);
         settings->setValue(u"Vendor/CreditText"_qs, u"技术支持"_qs);
         settings->setValue(u"Vendor/CreditLink"_qs, creditLink);
-        if (database != Database::Missing) {
+        if (database != DatabaseState::Missing) {
             createTicketDatabase(settings->databaseConfig());
         }
-        if (database == Database::WrongPassword) {
+        if (database == DatabaseState::WrongPassword) {
             settings->setValue(u"Database/Password"_qs, u"not the key"_qs);
         }
-        auto target = std::make_unique<RecordingTarget>();
-        printed = target->log();
-        printer = std::make_unique<PrinterLineDevice>(std::move(target));
-        form = std::make_unique<TFormCTPrint>(*settings, createTicketStore(settings->databaseConfig()),
-                                              *printer);
+        if (!backend.isEmpty()) {
+            settings->setValue(u"Database/Backend"_qs, backend);
+        }
+        store = createTicketStore(settings->databaseConfig());
+        form = std::make_unique<TFormCTPrint>(*settings, *store, printer.device);
     }
 
     void show()
@@ -82,14 +77,6 @@ struct DeskFixture
         return createTicketStore(config)->dayQuery(u"%"_qs, u"%"_qs);
     }
 };
-
-void typeText(QWidget* widget, const QString& text)
-{
-    // keyClicks only knows ASCII; Chinese arrives as key events that carry text.
-    for (const QChar c : text) {
-        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
-    }
-}
 
 // Receives the addresses the desk hands to the desktop, instead of a browser.
 class UrlRecorder : public QObject
@@ -179,13 +166,16 @@ private slots:
         QTest::keyClick(desk.edit("Edit6"), Qt::Key_Return);
 
         QCOMPARE(desk.stored(), (QList<TicketRecord>{{u"1208"_qs, u"京A12345"_qs, u"王芳"_qs, date, time}}));
-        QCOMPARE(desk.printed->jobs.size(), 1);
-        QVERIFY(desk.printed->jobs[0].finished);
-        QVERIFY(desk.printed->jobs[0].lines().contains(u"车牌号:京A12345"_qs));
+        QCOMPARE(desk.printer.log->jobs.size(), 1);
+        QVERIFY(desk.printer.log->jobs[0].finished);
+        QVERIFY(desk.printer.log->jobs[0].lines().contains(u"车牌号:京A12345"_qs));
         for (const char* name : {"Edit2", "Edit4", "Edit6"}) {
             QVERIFY2(desk.edit(name)->text().isEmpty(), name);
         }
         QCOMPARE(QApplication::focusWidget(), desk.edit("Edit2"));
+        // The shop name and the clock are left as they were.
+        QCOMPARE(desk.edit("Edit1")->text(), u"澄岚酒店"_qs);
+        QCOMPARE(desk.edit("Edit3")->text(), date);
     }
 
     void enterActsWhateverModifiers_data()
@@ -265,18 +255,28 @@ private slots:
         desk.edit("Edit6")->setFocus();
         QTest::keyClick(desk.edit("Edit6"), Qt::Key_Return);
         QTest::mouseClick(desk.button("FlatSpeedButton2"), Qt::LeftButton);
-        QVERIFY(desk.printed->jobs.isEmpty());
+        QVERIFY(desk.printer.log->jobs.isEmpty());
         QVERIFY(desk.stored().isEmpty());
         QVERIFY(MessageBox::takeShown().isEmpty());
         QCOMPARE(desk.edit("Edit2")->text(), u"301"_qs);
         QCOMPARE(QApplication::focusWidget(), desk.edit("Edit6"));
     }
 
+    void failedIssueShowsErrorAndKeepsFields_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("no printer") << u"open"_qs << u"There is no default printer currently selected"_qs;
+        QTest::newRow("printer refuses the job")
+            << u"finish"_qs << u"Destination \"pos58\" is not accepting jobs."_qs;
+    }
     void failedIssueShowsErrorAndKeepsFields()
     {
+        QFETCH(QString, fault);
+        QFETCH(QString, error);
         DeskFixture desk;
         desk.show();
-        desk.printed->openFailure = u"There is no default printer currently selected"_qs;
+        (fault == u"open" ? desk.printer.log->openFailure : desk.printer.log->finishFailure) = error;
         desk.edit("Edit2")->setText(u"5"_qs);
         desk.edit("Edit4")->setText(u"沪A1"_qs);
         desk.edit("Edit6")->setText(u"赵"_qs);
@@ -285,26 +285,49 @@ private slots:
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown[0].icon, QMessageBox::Critical);
         QCOMPARE(shown[0].title, u"Ctprint"_qs);
-        QCOMPARE(shown[0].text, u"There is no default printer currently selected."_qs);
+        QCOMPARE(shown[0].text, standardErrorText(error));
         QVERIFY(desk.stored().isEmpty());
+        QCOMPARE(desk.edit("Edit2")->text(), u"5"_qs);
         QCOMPARE(desk.edit("Edit4")->text(), u"沪A1"_qs);
         QCOMPARE(desk.edit("Edit6")->text(), u"赵"_qs);
+    }
+
+    void receiptAndRowComeFromOneReadingOfTheFields()
+    {
+        // A clock tick and typing handled while the receipt spools reach neither receipt nor row.
+        DeskFixture desk;
+        desk.show();
+        desk.edit("Edit4")->setText(u"浙D22222"_qs);
+        desk.edit("Edit6")->setText(u"乙"_qs);
+        const QString time = desk.edit("Edit7")->text();
+        desk.printer.device.setEventPump([&] {
+            desk.edit("Edit7")->setText(u"later"_qs);
+            desk.edit("Edit6")->setText(u"丙"_qs);
+        });
+        QTest::mouseClick(desk.button("FlatSpeedButton2"), Qt::LeftButton);
+        const TicketRecord row = desk.stored().value(0);
+        QCOMPARE(row.time, time);
+        QCOMPARE(row.attendant, u"乙"_qs);
+        QVERIFY(desk.printer.log->jobs[0].lines().contains(u"服务员:乙"_qs));
     }
 
     void startsDespiteBrokenDatabase_data()
     {
         QTest::addColumn<int>("database");
         QTest::addColumn<QString>("tableError");
-        QTest::newRow("missing file")
-            << int(DeskFixture::Database::Missing) << u"unable to open database file."_qs;
+        QTest::newRow("missing file") << int(DatabaseState::Missing) << u"unable to open database file."_qs;
         QTest::newRow("wrong password")
-            << int(DeskFixture::Database::WrongPassword) << u"file is encrypted or is not a database."_qs;
+            << int(DatabaseState::WrongPassword) << u"file is encrypted or is not a database."_qs;
+        QTest::newRow("mistyped backend") << int(DatabaseState::Ready)
+                                          << u"Unknown database backend: sqlchiper (Database/Backend may be "
+                                             u"sqlcipher or postgresql)"_qs;
     }
     void startsDespiteBrokenDatabase()
     {
         QFETCH(int, database);
         QFETCH(QString, tableError);
-        DeskFixture desk{DeskFixture::Database(database)};
+        const bool mistyped = tableError.startsWith(u"Unknown"_qs);
+        DeskFixture desk{DatabaseState(database), {}, mistyped ? u"sqlchiper"_qs : QString()};
         auto shown = MessageBox::takeShown();
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown[0].icon, QMessageBox::Critical);
@@ -323,7 +346,7 @@ private slots:
         QVERIFY(!desk.edit("Edit3")->text().isEmpty());
 
         desk.edit("Edit4")->setText(u"晋A1"_qs);
-        if (DeskFixture::Database(database) == DeskFixture::Database::Missing) {
+        if (DatabaseState(database) == DatabaseState::Missing) {
             // The next issue reaches the store once it is there.
             desk.createDatabase();
             QTest::mouseClick(desk.button("FlatSpeedButton2"), Qt::LeftButton);
@@ -336,31 +359,55 @@ private slots:
         }
     }
 
+    void backendNameIgnoresCase()
+    {
+        DeskFixture desk(DatabaseState::Ready, {}, u"SQLCipher"_qs);
+        desk.show();
+        QVERIFY(MessageBox::takeShown().isEmpty());
+        desk.edit("Edit4")->setText(u"京C1"_qs);
+        QTest::mouseClick(desk.button("FlatSpeedButton2"), Qt::LeftButton);
+        QCOMPARE(desk.stored().value(0).plate, u"京C1"_qs);
+    }
+
+    void labelsAreSizedToTheirTextInTheScreenFont()
+    {
+        DeskFixture desk;
+        desk.show();
+        for (const char* name : {"Label1", "Label2", "Label3", "Label7", "Label8"}) {
+            const auto* label = desk.form->findChild<QLabel*>(QString::fromLatin1(name));
+            QCOMPARE(label->size(), label->sizeHint());
+        }
+    }
+
     void creditLinkOpensOnlyWebAddresses_data()
     {
         QTest::addColumn<QString>("link");
-        QTest::addColumn<bool>("opened");
-        QTest::newRow("http") << u"http://example.com/desk"_qs << true;
-        QTest::newRow("https") << u"https://example.com/"_qs << true;
-        QTest::newRow("file") << u"file:///etc/passwd"_qs << false;
-        QTest::newRow("javascript") << u"javascript:alert(1)"_qs << false;
-        QTest::newRow("bare path") << u"/usr/bin/xterm"_qs << false;
-        QTest::newRow("http without host") << u"http:///x"_qs << false;
-        QTest::newRow("empty") << QString() << false;
+        QTest::addColumn<QString>("opened");
+        QTest::newRow("http") << u"http://example.com/desk"_qs << u"http://example.com/desk"_qs;
+        QTest::newRow("https") << u"https://example.com/"_qs << u"https://example.com/"_qs;
+        QTest::newRow("bare host") << u"www.example.cn"_qs << u"http://www.example.cn"_qs;
+        QTest::newRow("bare host with path") << u"example.cn/desk/1"_qs << u"http://example.cn/desk/1"_qs;
+        QTest::newRow("one word") << u"localhost"_qs << QString();
+        QTest::newRow("host with a blank") << u"www.example.cn x"_qs << QString();
+        QTest::newRow("file") << u"file:///etc/passwd"_qs << QString();
+        QTest::newRow("javascript") << u"javascript:alert(1)"_qs << QString();
+        QTest::newRow("bare path") << u"/usr/bin/xterm"_qs << QString();
+        QTest::newRow("http without host") << u"http:///x"_qs << QString();
+        QTest::newRow("empty") << QString() << QString();
     }
     void creditLinkOpensOnlyWebAddresses()
     {
         QFETCH(QString, link);
-        QFETCH(bool, opened);
+        QFETCH(QString, opened);
         UrlRecorder recorder;
         const QStringList schemes{u"http"_qs, u"https"_qs, u"file"_qs, u"javascript"_qs};
         for (const QString& scheme : schemes) {
             QDesktopServices::setUrlHandler(scheme, &recorder, "open");
         }
-        DeskFixture desk(DeskFixture::Database::Ready, link);
+        DeskFixture desk(DatabaseState::Ready, link);
         desk.show();
         QTest::mouseClick(desk.form->findChild<QLabel*>(u"Label5"_qs), Qt::LeftButton);
-        QCOMPARE(recorder.opened, opened ? QList<QUrl>{QUrl(link)} : QList<QUrl>{});
+        QCOMPARE(recorder.opened, opened.isEmpty() ? QList<QUrl>{} : QList<QUrl>{QUrl(opened)});
         for (const QString& scheme : schemes) {
             QDesktopServices::unsetUrlHandler(scheme);
         }
@@ -370,8 +417,9 @@ private slots:
     {
         DeskFixture desk;
         desk.show();
-        TFormXiaoShouSum statistics(desk.form->connection(), desk.form->shopName(), *desk.printer);
-        desk.form->setStatisticsWindow(&statistics);
+        TFormXiaoShouSum statistics(*desk.store, desk.form->shopName(), desk.printer.device);
+        connect(desk.form.get(), &TFormCTPrint::statisticsRequested, &statistics,
+                &TFormXiaoShouSum::showOrRaise);
         QTest::mouseClick(desk.button("FlatSpeedButton1"), Qt::LeftButton);
         QVERIFY(statistics.isVisible());
         QVERIFY(!statistics.isModal());

@@ -1,10 +1,10 @@
-#include "app/Fonts.h"
 #include "desk/TicketReceipt.h"
+#include "gui/Fonts.h"
 #include "print/PdfFileTarget.h"
 #include "print/PrinterLineDevice.h"
-#include "print/RecordingTarget.h"
-#include "tests/TicketTexts.h"
-#include "tests/print/PdfTools.h"
+#include "support/PdfTools.h"
+#include "support/RecordingPrinter.h"
+#include "support/TicketTexts.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -50,24 +50,16 @@ const QList<Line>& expectedTicket()
     return lines;
 }
 
-struct RecordingPrinter
+struct TicketPrinter : RecordingPrinter
 {
-    explicit RecordingPrinter(int width = 384)
-    {
-        auto target = std::make_unique<RecordingTarget>(width);
-        log = target->log();
-        device = std::make_unique<PrinterLineDevice>(std::move(target));
-    }
+    using RecordingPrinter::RecordingPrinter;
 
     const RecordingTarget::Job& printTicket(const QString& shopName = ShopName,
                                             const TicketRecord& ticket = Ticket)
     {
-        printTicketReceipt(*device, shopName, ticket);
+        printTicketReceipt(device, shopName, ticket);
         return log->jobs.last();
     }
-
-    std::shared_ptr<RecordingTarget::Log> log;
-    std::unique_ptr<PrinterLineDevice> device;
 };
 
 QStringList receiptFiles(const QString& directory)
@@ -115,7 +107,7 @@ void TestTicketReceipt::linesAndSizes()
 {
     QFETCH(int, index);
 
-    RecordingPrinter printer;
+    TicketPrinter printer;
     const RecordingTarget::Job& job = printer.printTicket();
 
     QCOMPARE(job.texts.size(), expectedTicket().size());
@@ -125,7 +117,7 @@ void TestTicketReceipt::linesAndSizes()
              expected.points ? expected.points : PrinterLineDevice::InitialPointSize);
     QCOMPARE(job.texts[index].x, 0);
     QVERIFY(job.finished);
-    QCOMPARE(printer.device->pointSize(), 9);
+    QCOMPARE(printer.device.pointSize(), 9);
 }
 
 void TestTicketReceipt::topMarginFollowsPreviousJob_data()
@@ -143,13 +135,13 @@ void TestTicketReceipt::topMarginFollowsPreviousJob()
     QFETCH(int, previousJobSize);
     QFETCH(int, marginSize);
 
-    RecordingPrinter printer;
+    TicketPrinter printer;
     if (previousJobSize == 9) {
         printer.printTicket();
     } else if (previousJobSize != 0) {
-        PrintJob job(*printer.device);
-        printer.device->setSize(previousJobSize);
-        printer.device->writeLine(u"合计票数:0"_qs);
+        PrintJob job(printer.device);
+        printer.device.setSize(previousJobSize);
+        printer.device.writeLine(u"合计票数:0"_qs);
         job.close();
     }
 
@@ -164,7 +156,7 @@ void TestTicketReceipt::topMarginFollowsPreviousJob()
 
 void TestTicketReceipt::emptyFieldsKeepTheirLabels()
 {
-    RecordingPrinter printer;
+    TicketPrinter printer;
     const RecordingTarget::Job& job = printer.printTicket(
         QString(), TicketRecord{QString(), u"京A12345"_qs, QString(), Ticket.date, Ticket.time});
 
@@ -178,7 +170,7 @@ void TestTicketReceipt::emptyFieldsKeepTheirLabels()
 void TestTicketReceipt::longFieldsWrapToTheLeftEdge()
 {
     // 16 points: ASCII 16 pixels, Chinese 32; "   " plus ten characters is 368 of 384 pixels.
-    RecordingPrinter printer;
+    TicketPrinter printer;
     const QString shopName = u"上海浦东国际机场华美达广场酒店"_qs;
     const RecordingTarget::Job& job = printer.printTicket(shopName);
 

@@ -65,11 +65,13 @@ stored_rows() {
         "${password//\'/\'\'}" | sqlcipher "$work/data.db" | grep -v '^ok$'
 }
 
-# Clicks at a point of a window given in design pixels, scaled as the window scales them.
+# Clicks at a point of a window given in design pixels, scaled as the window's width is to its
+# design width (the windows scale every place and size by one ratio).
 click_design_point() {
-    local window=$1 x=$2 y=$3 scale_num=$4 scale_den=$5
-    xdotool mousemove --window "$window" $(((x * scale_num + scale_den / 2) / scale_den)) \
-        $(((y * scale_num + scale_den / 2) / scale_den)) click 1
+    local window=$1 x=$2 y=$3 design_width=$4 WIDTH
+    eval "$(xdotool getwindowgeometry --shell "$window" | grep '^WIDTH=')"
+    xdotool mousemove --window "$window" $(((x * WIDTH + design_width / 2) / design_width)) \
+        $(((y * WIDTH + design_width / 2) / design_width)) click 1
 }
 
 close_desk() {

@@ -14,8 +14,8 @@ type_ticket '' '粤C33333' '丙'
 wait_for_receipts 3 >/dev/null
 [ "$(stored_rows | wc -l)" -eq 3 ] || fail "three tickets should be stored: $(stored_rows)"
 
-# "查询统计" sits at (48, 376) 137 x 41 in design pixels; the desk's font scales them by 22/24.
-click_design_point "$desk_window" 116 396 22 24
+# "查询统计" sits at (48, 376) 137 x 41 in design pixels of the 510 pixels wide desk.
+click_design_point "$desk_window" 116 396 510
 stats_window=$(find_window '当日统计结算') || fail "the statistics window did not appear"
 xdotool windowfocus --sync "$stats_window"
 sleep 0.3
@@ -23,8 +23,9 @@ sleep 0.3
 xdotool key Return
 xdotool key Return
 sleep 0.5
-# "打印统计" sits at (608, 12) 129 x 33; this window's font scales by 19/20.
-click_design_point "$stats_window" 672 28 19 20
+# "打印统计" sits at (608, 12) 129 x 33 of the 760 pixels wide window (no frame without a window
+# manager).
+click_design_point "$stats_window" 672 28 760
 
 summary=$(wait_for_receipts 4)
 text=$(pdftotext -layout "$summary" -)

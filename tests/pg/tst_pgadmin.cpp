@@ -1,9 +1,10 @@
 // `ctprint-admin init` for the postgresql backend, run as the real program against the test server.
 
-#include "tests/pg/PgTestDatabase.h"
+#include "support/PgTestDatabase.h"
 
 #include "app/Settings.h"
 #include "store/TicketStoreFactory.h"
+#include "support/AdminRun.h"
 
 #include <QFile>
 #include <QProcess>
@@ -11,27 +12,10 @@
 #include <QTest>
 
 namespace {
-struct Run
+AdminRun runInit(const QString& settingsPath)
 {
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-Run runInit(const QString& settingsPath)
-{
-    QProcess process;
-    process.start(QStringLiteral(CTPRINT_ADMIN_PATH),
-                  {QStringLiteral("init"), QStringLiteral("--settings"), settingsPath});
-    process.waitForFinished();
-    return Run{process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-               process.readAllStandardOutput(), process.readAllStandardError()};
-}
-
-QByteArray fileBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    return runAdmin({QStringLiteral("init"), QStringLiteral("--settings"), settingsPath},
+                    QStringLiteral(CTPRINT_ADMIN_PATH));
 }
 } // namespace
 
@@ -103,7 +87,7 @@ void TestPgAdmin::createsTableThenKeepsIt()
     const QString settingsPath = writeSettings(m_db->config().password);
     const QByteArray settingsBefore = fileBytes(settingsPath);
 
-    const Run first = runInit(settingsPath);
+    const AdminRun first = runInit(settingsPath);
     QCOMPARE(first.exitCode, 0);
     QVERIFY2(first.out.contains("created table xiaoshou") &&
                  first.out.contains("created index xiaoshou_date"),
@@ -117,7 +101,7 @@ void TestPgAdmin::createsTableThenKeepsIt()
     const TicketRecord issued{u"8201"_qs, u"京A12345"_qs, u"张三"_qs, u"2026-12-01"_qs, u"12:00:00"_qs};
     store->appendTicket(issued);
 
-    const Run second = runInit(settingsPath);
+    const AdminRun second = runInit(settingsPath);
     QCOMPARE(second.exitCode, 0);
     QVERIFY2(second.out.contains("table xiaoshou already exists and was left unchanged"),
              second.out.constData());
@@ -129,7 +113,7 @@ void TestPgAdmin::needsPasswordInSettings()
     const QString settingsPath = writeSettings(QString());
     const QByteArray settingsBefore = fileBytes(settingsPath);
 
-    const Run run = runInit(settingsPath);
+    const AdminRun run = runInit(settingsPath);
     QVERIFY(run.exitCode != 0);
     QVERIFY2(run.err.contains("The database password is empty"), run.err.constData());
     QCOMPARE(run.out, QByteArray());
@@ -141,7 +125,7 @@ void TestPgAdmin::needsPasswordInSettings()
 void TestPgAdmin::wrongPasswordCreatesNothing()
 {
     const QString wrong = QStringLiteral("not' the = password;");
-    const Run run = runInit(writeSettings(wrong));
+    const AdminRun run = runInit(writeSettings(wrong));
     QVERIFY(run.exitCode != 0);
     QVERIFY2(run.err.contains("password authentication failed"), run.err.constData());
     QVERIFY(!run.err.contains(wrong.toUtf8()));

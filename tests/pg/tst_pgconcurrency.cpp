@@ -1,7 +1,7 @@
 // Two desks issuing tickets into one PostgreSQL database at the same time, each over its own
 // connection from its own thread: every ticket is stored exactly once, with its own texts.
 
-#include "tests/pg/PgTestDatabase.h"
+#include "support/PgTestDatabase.h"
 
 #include "app/Error.h"
 #include "store/PostgresStore.h"

@@ -2,18 +2,17 @@
 // down and comes back: the user sees the error, then the next issue or run just works, and no
 // ticket is stored twice.
 
-#include "tests/TicketTexts.h"
-#include "tests/pg/PgTestDatabase.h"
+#include "support/PgTestDatabase.h"
+#include "support/TicketTexts.h"
 
 #include "app/ApplicationTitle.h"
-#include "app/Fonts.h"
-#include "app/MessageBox.h"
 #include "app/Settings.h"
 #include "desk/UnitCTPrint.h"
-#include "print/PrinterLineDevice.h"
-#include "print/RecordingTarget.h"
+#include "gui/Fonts.h"
+#include "gui/MessageBox.h"
 #include "stats/UnitXiaoShouSum.h"
 #include "store/TicketStoreFactory.h"
+#include "support/RecordingPrinter.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>
@@ -26,8 +25,9 @@ struct PgDesk
 {
     QTemporaryDir dir;
     Settings settings{dir.filePath(u"ctprint.ini"_qs)};
-    std::shared_ptr<RecordingTarget::Log> printed;
-    std::unique_ptr<PrinterLineDevice> printer;
+    RecordingPrinter printer;
+    std::shared_ptr<RecordingTarget::Log> printed = printer.log;
+    std::unique_ptr<TicketStore> store;
     std::unique_ptr<TFormCTPrint> form;
     std::unique_ptr<TFormXiaoShouSum> statistics;
 
@@ -39,13 +39,11 @@ struct PgDesk
         settings.setValue(u"PostgreSQL/Port"_qs, QString::number(database.pgPort));
         settings.setValue(u"PostgreSQL/Name"_qs, database.pgName);
         settings.setValue(u"PostgreSQL/User"_qs, database.pgUser);
-        auto target = std::make_unique<RecordingTarget>();
-        printed = target->log();
-        printer = std::make_unique<PrinterLineDevice>(std::move(target));
-        form =
-            std::make_unique<TFormCTPrint>(settings, createTicketStore(settings.databaseConfig()), *printer);
-        statistics = std::make_unique<TFormXiaoShouSum>(form->connection(), form->shopName(), *printer);
-        form->setStatisticsWindow(statistics.get());
+        store = createTicketStore(settings.databaseConfig());
+        form = std::make_unique<TFormCTPrint>(settings, *store, printer.device);
+        statistics = std::make_unique<TFormXiaoShouSum>(*store, form->shopName(), printer.device);
+        QObject::connect(form.get(), &TFormCTPrint::statisticsRequested, statistics.get(),
+                         &TFormXiaoShouSum::showOrRaise);
     }
 
     template <typename Widget = QLineEdit> Widget* child(QWidget* window, const char* name) const

@@ -2,9 +2,9 @@
 // every failure is reported with the provider's text, the next operation connects again, and no
 // ticket is ever stored twice.
 
-#include "tests/ErrorOf.h"
-#include "tests/TicketTexts.h"
-#include "tests/pg/PgTestDatabase.h"
+#include "support/ErrorOf.h"
+#include "support/PgTestDatabase.h"
+#include "support/TicketTexts.h"
 
 #include "app/Error.h"
 #include "store/PostgresStore.h"

@@ -1,9 +1,9 @@
 // The PostgreSQL ticket store against a real server: connection parameters, LIKE semantics, the
 // date index, staged tickets and the setup of the schema.
 
-#include "tests/ErrorOf.h"
-#include "tests/TicketTexts.h"
-#include "tests/pg/PgTestDatabase.h"
+#include "support/ErrorOf.h"
+#include "support/PgTestDatabase.h"
+#include "support/TicketTexts.h"
 
 #include "app/Error.h"
 #include "store/PostgresStore.h"

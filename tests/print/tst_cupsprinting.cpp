@@ -1,15 +1,15 @@
 #include "app/Error.h"
-#include "app/Fonts.h"
-#include "app/MessageBox.h"
 #include "app/Settings.h"
 #include "desk/TicketReceipt.h"
 #include "desk/UnitCTPrint.h"
+#include "gui/Fonts.h"
+#include "gui/MessageBox.h"
 #include "print/CupsPrinterTarget.h"
 #include "print/PrinterLineDevice.h"
 #include "store/TicketStoreFactory.h"
-#include "tests/ErrorOf.h"
-#include "tests/TicketTexts.h"
-#include "tests/print/PdfTools.h"
+#include "support/ErrorOf.h"
+#include "support/PdfTools.h"
+#include "support/TicketTexts.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -101,14 +101,15 @@ struct CupsDesk
     QTemporaryDir dir;
     Settings settings{dir.filePath(u"ctprint.ini"_qs)};
     CupsPrinter printer;
+    std::unique_ptr<TicketStore> store;
     std::unique_ptr<TFormCTPrint> form;
 
     CupsDesk()
     {
         settings.setValue(u"Database/Password"_qs, u"cups desk"_qs);
         createTicketDatabase(settings.databaseConfig());
-        form = std::make_unique<TFormCTPrint>(settings, createTicketStore(settings.databaseConfig()),
-                                              *printer.device);
+        store = createTicketStore(settings.databaseConfig());
+        form = std::make_unique<TFormCTPrint>(settings, *store, *printer.device);
         form->show();
     }
 

@@ -1,10 +1,10 @@
 #include "app/Error.h"
-#include "app/Fonts.h"
+#include "gui/Fonts.h"
 #include "print/CupsPrinterTarget.h"
 #include "print/PdfFileTarget.h"
 #include "print/PrintTargetFactory.h"
 #include "print/PrinterLineDevice.h"
-#include "tests/print/PdfTools.h"
+#include "support/PdfTools.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,36 +1,28 @@
 #include "app/Error.h"
 #include "print/PrinterLineDevice.h"
-#include "print/RecordingTarget.h"
-#include "tests/ErrorOf.h"
+#include "support/ErrorOf.h"
+#include "support/RecordingPrinter.h"
 
 #include <QTest>
 
 namespace {
 // A device on a recording target: a character is `points` pixels wide (twice that beyond ASCII),
 // a line of text takes 2 * points + 2 pixels, an empty line 2 * points.
-struct Printer
+struct Printer : RecordingPrinter
 {
-    explicit Printer(int width = 384, int height = 100000)
-    {
-        auto target = std::make_unique<RecordingTarget>(width, height);
-        log = target->log();
-        device = std::make_unique<PrinterLineDevice>(std::move(target));
-    }
+    using RecordingPrinter::RecordingPrinter;
 
     // Prints the lines at `points` as one job and returns what it drew.
     const RecordingTarget::Job& print(const QStringList& lines, int points = 10)
     {
-        PrintJob job(*device);
-        device->setSize(points);
+        PrintJob job(device);
+        device.setSize(points);
         for (const QString& line : lines) {
-            device->writeLine(line);
+            device.writeLine(line);
         }
         job.close();
         return log->jobs.last();
     }
-
-    std::shared_ptr<RecordingTarget::Log> log;
-    std::unique_ptr<PrinterLineDevice> device;
 };
 
 // Where each drawn text went, as "page:y".
@@ -213,7 +205,7 @@ void TestPrinterLineDevice::controlCharactersDrawAsOneSpace()
 void TestPrinterLineDevice::sizeCarriesOverBetweenJobs()
 {
     Printer printer;
-    PrinterLineDevice& device = *printer.device;
+    PrinterLineDevice& device = printer.device;
     const auto firstLineSize = [&] {
         PrintJob job(device);
         device.writeLine(u" "_qs);
@@ -237,7 +229,7 @@ void TestPrinterLineDevice::sizeCarriesOverBetweenJobs()
 void TestPrinterLineDevice::secondOpenIsPrintingInProgress()
 {
     Printer printer;
-    PrinterLineDevice& device = *printer.device;
+    PrinterLineDevice& device = printer.device;
 
     PrintJob first(device);
     device.writeLine(u"before"_qs);
@@ -257,9 +249,9 @@ void TestPrinterLineDevice::openFromAbortCallbackIsPrintingInProgress()
 {
     // Events handled while a job spools may start another receipt.
     Printer printer;
-    PrinterLineDevice& device = *printer.device;
+    PrinterLineDevice& device = printer.device;
     QStringList nestedFailures;
-    device.setAbortCallback([&] { nestedFailures.append(errorOf([&] { printer.print({u"nested"_qs}); })); });
+    device.setEventPump([&] { nestedFailures.append(errorOf([&] { printer.print({u"nested"_qs}); })); });
 
     printer.print({u"a"_qs, u"b"_qs});
 
@@ -273,7 +265,7 @@ void TestPrinterLineDevice::openFromAbortCallbackIsPrintingInProgress()
 void TestPrinterLineDevice::jobCutShortIsAbortedAndNextJobPrints()
 {
     Printer printer;
-    PrinterLineDevice& device = *printer.device;
+    PrinterLineDevice& device = printer.device;
 
     const QString failure = errorOf([&] {
         PrintJob job(device);
@@ -294,7 +286,7 @@ void TestPrinterLineDevice::jobCutShortIsAbortedAndNextJobPrints()
 void TestPrinterLineDevice::refusedFinishThrowsAndDeviceOpensAgain()
 {
     Printer printer;
-    PrinterLineDevice& device = *printer.device;
+    PrinterLineDevice& device = printer.device;
     printer.log->finishFailure = u"Destination \"ctprint58\" is not accepting jobs."_qs;
 
     QCOMPARE(errorOf([&] { printer.print({u"refused"_qs}); }), printer.log->finishFailure);
@@ -308,7 +300,7 @@ void TestPrinterLineDevice::refusedFinishThrowsAndDeviceOpensAgain()
 void TestPrinterLineDevice::openFailureLeavesDeviceClosed()
 {
     Printer printer;
-    PrinterLineDevice& device = *printer.device;
+    PrinterLineDevice& device = printer.device;
     printer.log->openFailure = u"There is no default printer currently selected"_qs;
 
     QCOMPARE(errorOf([&] { PrintJob job(device); }), printer.log->openFailure);

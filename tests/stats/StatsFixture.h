@@ -1,15 +1,14 @@
 #pragma once
 
 #include "app/Error.h"
-#include "app/ErrorBox.h"
-#include "print/PrinterLineDevice.h"
-#include "print/RecordingTarget.h"
+#include "gui/ErrorBox.h"
 #include "stats/UnitXiaoShouSum.h"
 #include "store/TicketStoreFactory.h"
+#include "support/KeyedSqlite.h"
+#include "support/RecordingPrinter.h"
+#include "support/Typing.h"
 #include "widgets/TFlatEdit.h"
 #include "widgets/TFlatSpeedButton.h"
-
-#include <sqlcipher/sqlite3.h>
 
 #include <QDate>
 #include <QLineEdit>
@@ -39,45 +38,35 @@ inline QList<TicketRecord> storedTickets()
     };
 }
 
-// The statistics window as the desk builds it: over a store on a real SQLCipher file, the desk's
-// shop-name field and a recording printer.
+// The statistics window as the program builds it: over a store on a real SQLCipher file, with the
+// desk's shop name and a recording printer.
 struct StatsFixture
 {
-    enum class Database
-    {
-        Ready,
-        Missing,
-        WrongPassword
-    };
-
     QTemporaryDir dir;
     DatabaseConfig config;
     std::unique_ptr<TicketStore> store;
-    QLineEdit shopName{u"澄岚酒店"_qs};
-    std::shared_ptr<RecordingTarget::Log> printed;
-    std::unique_ptr<PrinterLineDevice> printer;
+    RecordingPrinter printer;
+    std::shared_ptr<RecordingTarget::Log> printed = printer.log;
     std::unique_ptr<TFormXiaoShouSum> form;
 
     explicit StatsFixture(const QList<TicketRecord>& tickets = storedTickets(),
-                          Database database = Database::Ready)
+                          DatabaseState database = DatabaseState::Ready,
+                          const QString& shopName = u"澄岚酒店"_qs)
     {
         config.path = dir.filePath(u"data.db"_qs);
         config.password = u"stats pass'\";"_qs;
-        if (database != Database::Missing) {
+        if (database != DatabaseState::Missing) {
             createTicketDatabase(config);
             auto writer = createTicketStore(config);
             for (const TicketRecord& ticket : tickets) {
                 writer->appendTicket(ticket);
             }
         }
-        if (database == Database::WrongPassword) {
+        if (database == DatabaseState::WrongPassword) {
             config.password = u"not the key"_qs;
         }
         store = createTicketStore(config);
-        auto target = std::make_unique<RecordingTarget>();
-        printed = target->log();
-        printer = std::make_unique<PrinterLineDevice>(std::move(target));
-        form = std::make_unique<TFormXiaoShouSum>(*store, shopName, *printer);
+        form = std::make_unique<TFormXiaoShouSum>(*store, shopName, printer.device);
     }
 
     bool show()
@@ -105,19 +94,7 @@ struct StatsFixture
     void print() const { click("FlatSpeedButton3"); }
 
     // Replaces the field's text from the keyboard, as the attendant does.
-    static void type(QLineEdit* field, const QString& text)
-    {
-        field->setFocus();
-        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClick(field, Qt::Key_Backspace);
-        for (const QChar c : text) {
-            if (c.unicode() < 0x80) {
-                QTest::keyClick(field, c.toLatin1());
-            } else {
-                QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, QString(c), Qt::NoModifier);
-            }
-        }
-    }
+    static void type(QLineEdit* field, const QString& text) { retypeText(field, text); }
 
     QStringList gridColumn(int column) const
     {
@@ -149,16 +126,11 @@ struct StatsFixture
     // Another program drops the ticket table under the window's open connection.
     bool dropTicketTable() const
     {
-        sqlite3* db = nullptr;
-        int result = sqlite3_open_v2(config.path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-        const QByteArray key = config.password.toUtf8();
-        if (result == SQLITE_OK) {
-            result = sqlite3_key(db, key.constData(), int(key.size()));
+        try {
+            KeyedSqlite(config.path, config.password).execute(u"DROP TABLE xiaoshou"_qs);
+        } catch (const Error&) {
+            return false;
         }
-        if (result == SQLITE_OK) {
-            result = sqlite3_exec(db, "DROP TABLE xiaoshou", nullptr, nullptr, nullptr);
-        }
-        sqlite3_close(db);
-        return result == SQLITE_OK;
+        return true;
     }
 };

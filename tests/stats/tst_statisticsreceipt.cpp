@@ -1,8 +1,8 @@
 #include "StatsFixture.h"
 
 #include "app/ApplicationTitle.h"
-#include "app/Fonts.h"
-#include "app/MessageBox.h"
+#include "gui/Fonts.h"
+#include "gui/MessageBox.h"
 #include "stats/StatisticsReceipt.h"
 
 #include <QHeaderView>
@@ -80,7 +80,7 @@ private slots:
         const QList<Line> blocks = ticketBlocks(f);
         QCOMPARE(blocks.size(), 12);
         QCOMPARE(linesOf(job), heading(u"澄岚酒店"_qs, today()) + blocks + closing(u"3"_qs));
-        QCOMPARE(f.printer->pointSize(), 10);
+        QCOMPARE(f.printer.device.pointSize(), 10);
         // Every stored ticket of the day is on it.
         QStringList rooms;
         for (int i = 0; i < blocks.size(); i += 4) {
@@ -179,15 +179,33 @@ private slots:
 
     void printsTheTextsOfTheMomentOverTheRowsOfTheLastRun()
     {
-        StatsFixture f;
+        StatsFixture f(storedTickets(), DatabaseState::Ready, u"另一家店"_qs);
         QVERIFY(f.show());
         f.run();
         const QList<Line> blocks = ticketBlocks(f);
         StatsFixture::type(f.dateField(), u"2024-03-05"_qs);
-        f.shopName.setText(u"另一家店"_qs);
         f.print();
         QCOMPARE(linesOf(f.printed->jobs[0]),
                  heading(u"另一家店"_qs, u"2024-03-05"_qs) + blocks + closing(u"3"_qs));
+    }
+
+    void aRunWhileTheReceiptSpoolsLeavesItsRowsAlone()
+    {
+        StatsFixture f;
+        QVERIFY(f.show());
+        f.run();
+        const QList<Line> blocks = ticketBlocks(f);
+        bool ranAgain = false;
+        f.printer.device.setEventPump([&] {
+            if (!std::exchange(ranAgain, true)) {
+                StatsFixture::type(f.plateField(), u"沪%"_qs);
+                f.run();
+            }
+        });
+        f.print();
+        QVERIFY(ranAgain);
+        QCOMPARE(f.countField()->text(), u"1"_qs);
+        QCOMPARE(linesOf(f.printed->jobs[0]), heading(u"澄岚酒店"_qs, today()) + blocks + closing(u"3"_qs));
     }
 
     void anEmptyValueStillTakesItsLine()
@@ -223,15 +241,15 @@ private slots:
         QCOMPARE(shown[0].icon, QMessageBox::Critical);
         QCOMPARE(shown[0].text, u"没有安装打印机."_qs);
         QVERIFY(f.printed->jobs.isEmpty());
-        QVERIFY(!f.printer->isOpen());
+        QVERIFY(!f.printer.device.isOpen());
     }
 
     void closedResultSetFailsAfterTheHeadingAndAbortsTheJob()
     {
-        auto target = std::make_unique<RecordingTarget>();
-        const auto printed = target->log();
-        PrinterLineDevice device(std::move(target));
-        TicketResultSet closed(u"ADOQuery1"_qs);
+        RecordingPrinter printer;
+        const auto& printed = printer.log;
+        PrinterLineDevice& device = printer.device;
+        const TicketRows closed = TicketResultSet(u"ADOQuery1"_qs).rows();
         try {
             printStatisticsReceipt(device, u"澄岚酒店"_qs, today(), u"3"_qs, closed);
             QFAIL("printing a closed result set succeeded");

@@ -1,9 +1,9 @@
 #include "StatsFixture.h"
 
 #include "app/ApplicationTitle.h"
-#include "app/DesignScale.h"
-#include "app/Fonts.h"
-#include "app/MessageBox.h"
+#include "gui/DesignScale.h"
+#include "gui/Fonts.h"
+#include "gui/MessageBox.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -120,7 +120,8 @@ private slots:
     {
         StatsFixture f;
         QVERIFY(f.show());
-        QCOMPARE(f.form->size(), QSize(scaled(*f.form, 760), scaled(*f.form, 618)));
+        // The design gives the outer size, frame included.
+        QCOMPARE(f.form->frameGeometry().size(), QSize(scaled(*f.form, 760), scaled(*f.form, 618)));
         const auto* scrollArea = f.form->findChild<QScrollArea*>();
         QVERIFY(!scrollArea->horizontalScrollBar()->isVisible());
         QVERIFY(!scrollArea->verticalScrollBar()->isVisible());
@@ -253,13 +254,13 @@ private slots:
 
     void failedRunEmptiesGridAndCount_data()
     {
-        QTest::addColumn<StatsFixture::Database>("database");
-        QTest::newRow("database file missing") << StatsFixture::Database::Missing;
-        QTest::newRow("wrong password") << StatsFixture::Database::WrongPassword;
+        QTest::addColumn<DatabaseState>("database");
+        QTest::newRow("database file missing") << DatabaseState::Missing;
+        QTest::newRow("wrong password") << DatabaseState::WrongPassword;
     }
     void failedRunEmptiesGridAndCount()
     {
-        QFETCH(StatsFixture::Database, database);
+        QFETCH(DatabaseState, database);
         StatsFixture f(storedTickets(), database);
         const QString errorText = StatsFixture::storeErrorText(f.config);
         QVERIFY(!errorText.isEmpty());

@@ -3,6 +3,8 @@
 #include "app/Error.h"
 #include "app/Settings.h"
 #include "store/TicketStoreFactory.h"
+#include "support/AdminRun.h"
+#include "support/KeyedSqlite.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,29 +12,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <sqlcipher/sqlite3.h>
-
 namespace {
-struct Run
+AdminRun runAdmin(const QStringList& arguments)
 {
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-Run runAdmin(const QStringList& arguments, const QString& program = QStringLiteral(CTPRINT_ADMIN_PATH))
-{
-    QProcess process;
-    process.start(program, arguments);
-    process.waitForFinished();
-    return Run{process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-               process.readAllStandardOutput(), process.readAllStandardError()};
-}
-
-QByteArray fileBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    return runAdmin(arguments, QStringLiteral(CTPRINT_ADMIN_PATH));
 }
 
 bool isOneLine(const QByteArray& text)
@@ -51,19 +34,7 @@ constexpr QFileDevice::Permissions OwnerReadWrite = QFileDevice::ReadOwner | QFi
 
 QString journalMode(const QString& path, const QString& password)
 {
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-    const QByteArray key = password.toUtf8();
-    sqlite3_key(db, key.constData(), int(key.size()));
-    sqlite3_stmt* statement = nullptr;
-    sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &statement, nullptr);
-    QString mode;
-    if (sqlite3_step(statement) == SQLITE_ROW) {
-        mode = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
-    }
-    sqlite3_finalize(statement);
-    sqlite3_close_v2(db);
-    return mode;
+    return KeyedSqlite(path, password).query(u"PRAGMA journal_mode"_qs).value(0);
 }
 
 void checkStoreWorks(const DatabaseConfig& config)
@@ -106,7 +77,7 @@ void TestAdminInit::init()
 
 void TestAdminInit::createsDatabaseAndSettings()
 {
-    const Run run = runAdmin({u"init"_qs, u"--settings"_qs, m_settingsPath});
+    const AdminRun run = runAdmin({u"init"_qs, u"--settings"_qs, m_settingsPath});
 
     QCOMPARE(run.exitCode, 0);
     QVERIFY2(isOneLine(run.out), run.out.constData());
@@ -149,7 +120,7 @@ void TestAdminInit::usesPasswordFromSettings()
     QVERIFY(QDir(m_dir->path()).mkdir(u"tickets"_qs));
     const QByteArray settingsBefore = fileBytes(m_settingsPath);
 
-    const Run run = runAdmin({u"--settings"_qs, m_settingsPath, u"init"_qs});
+    const AdminRun run = runAdmin({u"--settings"_qs, m_settingsPath, u"init"_qs});
 
     QCOMPARE(run.exitCode, 0);
     QVERIFY(run.out.contains(m_dir->filePath(u"tickets/desk.db"_qs).toUtf8()));
@@ -167,14 +138,19 @@ void TestAdminInit::usesPasswordFromSettings()
 void TestAdminInit::refusesExistingDatabase_data()
 {
     QTest::addColumn<QString>("existing");
-    QTest::newRow("database of an earlier init") << u"database"_qs;
-    QTest::newRow("some other file") << u"file"_qs;
-    QTest::newRow("a folder") << u"folder"_qs;
+    QTest::addColumn<bool>("ifMissing");
+    for (const bool ifMissing : {false, true}) {
+        const char* option = ifMissing ? ", --if-missing" : "";
+        QTest::addRow("database of an earlier init%s", option) << u"database"_qs << ifMissing;
+        QTest::addRow("some other file%s", option) << u"file"_qs << ifMissing;
+        QTest::addRow("a folder%s", option) << u"folder"_qs << ifMissing;
+    }
 }
 
 void TestAdminInit::refusesExistingDatabase()
 {
     QFETCH(QString, existing);
+    QFETCH(bool, ifMissing);
     if (existing == u"database"_qs) {
         QCOMPARE(runAdmin({u"init"_qs, u"--settings"_qs, m_settingsPath}).exitCode, 0);
         checkStoreWorks(Settings(m_settingsPath).databaseConfig());
@@ -189,12 +165,24 @@ void TestAdminInit::refusesExistingDatabase()
     const QByteArray settingsBefore = fileBytes(m_settingsPath);
     const bool settingsExisted = QFile::exists(m_settingsPath);
 
-    const Run run = runAdmin({u"init"_qs, u"--settings"_qs, m_settingsPath});
+    QStringList arguments{u"init"_qs, u"--settings"_qs, m_settingsPath};
+    if (ifMissing) {
+        arguments << u"--if-missing"_qs;
+    }
+    const AdminRun run = runAdmin(arguments);
 
-    QVERIFY(run.exitCode != 0);
-    QVERIFY2(isOneLine(run.err), run.err.constData());
-    QVERIFY(run.err.contains("already exists"));
-    QCOMPARE(run.out, QByteArray());
+    if (ifMissing) {
+        // Asked to create it only when missing: the existing one is reported and kept.
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(isOneLine(run.out), run.out.constData());
+        QVERIFY(run.out.contains("left as it is"));
+        QCOMPARE(run.err, QByteArray());
+    } else {
+        QVERIFY(run.exitCode != 0);
+        QVERIFY2(isOneLine(run.err), run.err.constData());
+        QVERIFY(run.err.contains("already exists"));
+        QCOMPARE(run.out, QByteArray());
+    }
     QCOMPARE(fileBytes(m_databasePath), databaseBefore);
     QCOMPARE(QFile::exists(m_settingsPath), settingsExisted);
     QCOMPARE(fileBytes(m_settingsPath), settingsBefore);
@@ -221,6 +209,10 @@ void TestAdminInit::failsWithOneLine_data()
         << QStringList{u"Database/Password=secret"_qs} << readable << init << u"chmod 600"_qs;
     QTest::newRow("settings others can read, no password")
         << QStringList{u"Vendor/CreditText=x"_qs} << readable << init << u"chmod 600"_qs;
+    // The same rule as the desk's: any right of the group, even only to execute, is refused.
+    QTest::newRow("settings the group may execute")
+        << QStringList{u"Vendor/CreditText=x"_qs} << (OwnerReadWrite | QFileDevice::ExeGroup) << init
+        << u"(chmod 600 "_qs;
     QTest::newRow("unknown backend") << QStringList{u"Database/Backend=oracle"_qs} << OwnerReadWrite << init
                                      << u"Unknown database backend: oracle"_qs;
     QTest::newRow("no command") << QStringList() << OwnerReadWrite
@@ -252,7 +244,7 @@ void TestAdminInit::failsWithOneLine()
     }
 
     QDir::setCurrent(m_dir->path());
-    const Run run = runAdmin(arguments);
+    const AdminRun run = runAdmin(arguments);
 
     QVERIFY(run.exitCode != 0);
     QCOMPARE(run.out, QByteArray());
@@ -271,7 +263,7 @@ void TestAdminInit::defaultSettingsLieBesideTheProgram()
     const QString program = m_dir->filePath(u"ctprint-admin"_qs);
     QVERIFY(QFile::copy(QStringLiteral(CTPRINT_ADMIN_PATH), program));
 
-    const Run run = runAdmin({u"init"_qs}, program);
+    const AdminRun run = runAdmin({u"init"_qs}, program);
 
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(modeOf(m_settingsPath), OwnerReadWrite);

@@ -4,7 +4,9 @@
 #include "app/Settings.h"
 #include "store/SqlCipherStore.h"
 #include "store/TicketStoreFactory.h"
-#include "tests/ErrorOf.h"
+#include "support/AdminRun.h"
+#include "support/ErrorOf.h"
+#include "support/KeyedSqlite.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,12 +21,6 @@
 namespace {
 const QString Key = QStringLiteral("cipher test key");
 const QString NotADatabase = QStringLiteral("file is encrypted or is not a database");
-
-QByteArray fileBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 DatabaseConfig configFor(const QString& path, const QString& password = Key)
 {
@@ -41,52 +37,12 @@ TicketRecord ticket(const QString& plate, const QString& date = QStringLiteral("
 }
 
 // A second, plain connection beside the store's, keyed the same way.
-class RawDatabase
+class RawDatabase : public KeyedSqlite
 {
-    Q_DISABLE_COPY(RawDatabase)
-
 public:
     explicit RawDatabase(const QString& path, const QString& password = Key)
-    {
-        sqlite3_open_v2(path.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                        nullptr);
-        const QByteArray key = password.toUtf8();
-        sqlite3_key(m_db, key.constData(), int(key.size()));
-    }
-    ~RawDatabase() { sqlite3_close_v2(m_db); }
-
-    void execute(const QString& sql)
-    {
-        if (sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK) {
-            throw Error(QString::fromUtf8(sqlite3_errmsg(m_db)));
-        }
-    }
-
-    // Every row's columns joined by '|', after binding the parameters as text.
-    QStringList query(const QString& sql, const QStringList& parameters = {})
-    {
-        sqlite3_stmt* statement = nullptr;
-        if (sqlite3_prepare_v2(m_db, sql.toUtf8().constData(), -1, &statement, nullptr) != SQLITE_OK) {
-            throw Error(QString::fromUtf8(sqlite3_errmsg(m_db)));
-        }
-        for (int i = 0; i < parameters.size(); ++i) {
-            sqlite3_bind_text(statement, i + 1, parameters.at(i).toUtf8().constData(), -1, SQLITE_TRANSIENT);
-        }
-        QStringList rows;
-        while (sqlite3_step(statement) == SQLITE_ROW) {
-            QStringList columns;
-            for (int c = 0; c < sqlite3_column_count(statement); ++c) {
-                columns << QString::fromUtf8(
-                    reinterpret_cast<const char*>(sqlite3_column_text(statement, c)));
-            }
-            rows << columns.join(QLatin1Char('|'));
-        }
-        sqlite3_finalize(statement);
-        return rows;
-    }
-
-private:
-    sqlite3* m_db = nullptr;
+        : KeyedSqlite(path, password)
+    {}
 };
 
 void checkFailsDisconnected(TicketStore& store, const QString& expected)
@@ -306,8 +262,8 @@ void TestSqlCipherStore::dayQueryPlan()
     const QString plan =
         raw.query(u"EXPLAIN QUERY PLAN "_qs + statement, {datePattern, platePattern}).join(QLatin1Char('\n'));
 
-    QCOMPARE(plan.contains(u"USING INDEX xiaoshou_date"_qs), byIndex);
-    QCOMPARE(plan.contains(u"SCAN TABLE xiaoshou"_qs), !byIndex);
+    // The plan's wording differs between SQLite versions; the index's name does not.
+    QCOMPARE(plan.contains(u"xiaoshou_date"_qs), byIndex);
 }
 
 void TestSqlCipherStore::dayQueryMatchesLikeScan_data()

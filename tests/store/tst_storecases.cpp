@@ -1,11 +1,11 @@
 // Behaviour every ticket store backend shares. Each case runs once per backend in storeBackends().
 
 #include "app/Error.h"
-#include "store/TicketResultSet.h"
+#include "stats/TicketResultSet.h"
 #include "store/TicketStoreFactory.h"
-#include "tests/ErrorOf.h"
-#include "tests/TicketTexts.h"
-#include "tests/pg/PgTestDatabase.h"
+#include "support/ErrorOf.h"
+#include "support/PgTestDatabase.h"
+#include "support/TicketTexts.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -422,13 +422,13 @@ void TestStoreCases::resultSetClosedError()
         if (operation == u"recordCount"_qs) {
             resultSet.recordCount();
         } else if (operation == u"first"_qs) {
-            resultSet.first();
+            resultSet.rows().first();
         } else if (operation == u"next"_qs) {
-            resultSet.next();
+            resultSet.rows().next();
         } else if (operation == u"eof"_qs) {
-            resultSet.eof();
+            resultSet.rows().eof();
         } else {
-            resultSet.fieldText(u"车牌号"_qs);
+            resultSet.rows().fieldText(u"车牌号"_qs);
         }
     });
     QCOMPARE(error, ClosedError);
@@ -463,16 +463,17 @@ void TestStoreCases::resultSetWalk()
     resultSet.openDayQuery(fixture.store(), datePattern, u"%"_qs);
 
     QCOMPARE(resultSet.recordCount(), expectedCount);
+    TicketRows rows = resultSet.rows();
     QList<TicketRecord> walked;
-    for (resultSet.first(); !resultSet.eof(); resultSet.next()) {
-        walked << TicketRecord{resultSet.fieldText(u"房间号"_qs), resultSet.fieldText(u"车牌号"_qs),
-                               resultSet.fieldText(u"服务员"_qs), resultSet.fieldText(u"日期"_qs),
-                               resultSet.fieldText(u"时间"_qs)};
+    for (rows.first(); !rows.eof(); rows.next()) {
+        walked << TicketRecord{rows.fieldText(u"房间号"_qs), rows.fieldText(u"车牌号"_qs),
+                               rows.fieldText(u"服务员"_qs), rows.fieldText(u"日期"_qs),
+                               rows.fieldText(u"时间"_qs)};
     }
     QCOMPARE(describe(walked), describe(day.mid(0, expectedCount)));
     // Walking past the last row stays there.
-    resultSet.next();
-    QVERIFY(resultSet.eof());
+    rows.next();
+    QVERIFY(rows.eof());
 }
 
 QTEST_GUILESS_MAIN(TestStoreCases)

@@ -1,4 +1,4 @@
-#include "store/TicketTextDecoder.h"
+#include "store/SharedTexts.h"
 
 #include <algorithm>
 

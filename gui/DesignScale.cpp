@@ -1,4 +1,4 @@
-#include "app/DesignScale.h"
+#include "gui/DesignScale.h"
 
 #include <QFontMetrics>
 #include <QWidget>

@@ -5,7 +5,11 @@
 // What a ticket store needs to reach its database, taken from the settings.
 struct DatabaseConfig
 {
-    QString backend = QStringLiteral("sqlcipher");
+    static constexpr QStringView SqlCipher = u"sqlcipher";
+    static constexpr QStringView PostgreSql = u"postgresql";
+
+    // As written in the settings; the backend's name is matched without regard to case.
+    QString backend = SqlCipher.toString();
     QString path; // SQLCipher file
     QString password;
     // Set when the password must not be used (an untrusted settings file); opening then fails with it.
@@ -14,4 +18,7 @@ struct DatabaseConfig
     int pgPort = 5432;
     QString pgName = QStringLiteral("ctprint");
     QString pgUser = QStringLiteral("ctprint");
+
+    bool isSqlCipher() const { return backend.compare(SqlCipher, Qt::CaseInsensitive) == 0; }
+    bool isPostgreSql() const { return backend.compare(PostgreSql, Qt::CaseInsensitive) == 0; }
 };

@@ -1,15 +1,13 @@
 #pragma once
 
-#include "store/TicketRecord.h"
+#include "stats/TicketRows.h"
 
 #include <QAbstractTableModel>
-#include <QList>
 
 class TicketStore;
 
-// A fully fetched, read-only set of tickets with a cursor, as the statistics window shows and
-// walks it. Using it while closed fails with the closed-dataset error, before the database is
-// reached.
+// The statistics window's result set: the day query's rows, fully fetched, as the grid shows them,
+// with the cursor the grid's current row follows.
 class TicketResultSet : public QAbstractTableModel
 {
     Q_OBJECT
@@ -18,21 +16,17 @@ class TicketResultSet : public QAbstractTableModel
 public:
     explicit TicketResultSet(QString name, QObject* parent = nullptr);
 
-    const QString& name() const { return m_name; }
-    bool isOpen() const { return m_open; }
+    const QString& name() const { return m_rows.name(); }
+    bool isOpen() const { return m_rows.isOpen(); }
 
     void close();
     // Closes, then opens on the day query's rows; stays closed when the query fails.
     void openDayQuery(TicketStore& store, const QString& datePattern, const QString& platePattern);
 
-    int recordCount() const;
-
-    // Walk: first(), then fieldText() and next() until eof().
-    void first();
-    void next();
-    bool eof() const;
-    QString fieldText(const QString& column) const;
-    int currentRow() const { return m_cursor; }
+    int recordCount() const { return m_rows.recordCount(); }
+    // The rows as they stand now, to walk while the result set may be run again.
+    TicketRows rows() const { return m_rows; }
+    void last();
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -43,11 +37,7 @@ signals:
     void currentRowChanged(int row);
 
 private:
-    void requireOpen() const;
-    void moveTo(int row);
+    void replaceRows(TicketRows rows);
 
-    QString m_name;
-    bool m_open = false;
-    QList<TicketRecord> m_rows;
-    int m_cursor = -1;
+    TicketRows m_rows;
 };

@@ -1,6 +1,6 @@
-#include "app/Application.h"
+#include "gui/Application.h"
 
-#include "app/Guard.h"
+#include "gui/Guard.h"
 
 Application::Application(int& argc, char** argv)
     : QApplication(argc, argv)

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "app/DatabaseConfig.h"
 #include "app/Error.h"
-#include "store/DatabaseConfig.h"
 #include "store/PostgresStore.h"
 #include "store/TicketRecord.h"
 

@@ -1,7 +1,7 @@
-#include "app/ErrorBox.h"
+#include "gui/ErrorBox.h"
 
 #include "app/ApplicationTitle.h"
-#include "app/MessageBox.h"
+#include "gui/MessageBox.h"
 
 QString standardErrorText(const QString& message)
 {

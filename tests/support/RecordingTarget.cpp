@@ -1,4 +1,4 @@
-#include "print/RecordingTarget.h"
+#include "support/RecordingTarget.h"
 
 #include "app/Error.h"
 

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "app/Error.h"
+#include "gui/ErrorBox.h"
+
+#include <QObject>
+
+#include <exception>
+
+// Runs a handler body. An error that escapes it ends the body there and is shown in the standard
+// error box; the caller carries on as if the handler had returned.
+template <typename Body> void guarded(Body&& body) noexcept
+{
+    try {
+        body();
+    } catch (const Error& error) {
+        showStandardError(error.message());
+    } catch (const std::exception& error) {
+        showStandardError(QString::fromUtf8(error.what()));
+    }
+}
+
+// Connects a signal to a handler of the receiver that runs guarded: the one way a window's
+// handlers are dispatched from signals.
+template <typename Sender, typename Signal, typename Receiver>
+QMetaObject::Connection connectGuarded(Sender* sender, Signal signal, Receiver* receiver,
+                                       void (Receiver::*handler)())
+{
+    return QObject::connect(sender, signal, receiver,
+                            [receiver, handler] { guarded([&] { (receiver->*handler)(); }); });
+}

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "print/PrintSurface.h"
+
+#include <memory>
+
+// Where print jobs go. A target that stands for a printer binds it when a job first finds it and
+// keeps it for the rest of the run.
+class PrintTarget
+{
+public:
+    virtual ~PrintTarget() = default;
+    // Starts a job; throws Error with the open failure's text.
+    virtual std::unique_ptr<PrintSurface> beginJob() = 0;
+};

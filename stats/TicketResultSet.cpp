@@ -1,0 +1,61 @@
+#include "stats/TicketResultSet.h"
+
+#include "store/TicketStore.h"
+
+TicketResultSet::TicketResultSet(QString name, QObject* parent)
+    : QAbstractTableModel(parent)
+    , m_rows(std::move(name))
+{}
+
+void TicketResultSet::close()
+{
+    replaceRows(TicketRows(name()));
+}
+
+void TicketResultSet::openDayQuery(TicketStore& store, const QString& datePattern,
+                                   const QString& platePattern)
+{
+    close();
+    replaceRows(TicketRows(name(), store.dayQuery(datePattern, platePattern)));
+}
+
+void TicketResultSet::last()
+{
+    m_rows.last();
+    emit currentRowChanged(m_rows.cursorRow());
+}
+
+int TicketResultSet::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.records().size());
+}
+
+int TicketResultSet::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(ticketColumnNames().size());
+}
+
+QVariant TicketResultSet::data(const QModelIndex& index, int role) const
+{
+    const QList<TicketRecord>& records = m_rows.records();
+    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= records.size()) {
+        return {};
+    }
+    return TicketRows::columnText(records.at(index.row()), index.column());
+}
+
+QVariant TicketResultSet::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role != Qt::DisplayRole || orientation != Qt::Horizontal || section >= ticketColumnNames().size()) {
+        return QAbstractTableModel::headerData(section, orientation, role);
+    }
+    return ticketColumnNames().at(section);
+}
+
+void TicketResultSet::replaceRows(TicketRows rows)
+{
+    beginResetModel();
+    m_rows = std::move(rows);
+    endResetModel();
+    emit currentRowChanged(m_rows.cursorRow());
+}

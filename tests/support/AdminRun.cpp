@@ -1,0 +1,19 @@
+#include "support/AdminRun.h"
+
+#include <QFile>
+#include <QProcess>
+
+AdminRun runAdmin(const QStringList& arguments, const QString& program)
+{
+    QProcess process;
+    process.start(program, arguments);
+    process.waitForFinished();
+    return AdminRun{process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+                    process.readAllStandardOutput(), process.readAllStandardError()};
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
