@@ -1,6 +1,7 @@
 #include "bench/RawConnection.h"
 
 #include "app/Error.h"
+#include "store/TicketRowReader.h"
 
 #include <sqlcipher/sqlite3.h>
 
@@ -68,6 +69,63 @@ QList<TicketRecord> RawConnection::readTickets(sqlite3_stmt* statement, const QS
     int stepped = SQLITE_OK;
     while ((stepped = sqlite3_step(statement)) == SQLITE_ROW) {
         rows.append(TicketRecord{text(0), text(1), text(2), text(3), text(4)});
+    }
+    finish(statement, stepped);
+    return rows;
+}
+
+namespace {
+// The store's row reader with QString::fromUtf8 in place of the shared blocks.
+class PlainRowReader
+{
+public:
+    void add(qint64, QByteArrayView room, QByteArrayView plate, QByteArrayView attendant, QByteArrayView date,
+             QByteArrayView time)
+    {
+        QString roomText = QString::fromUtf8(room);
+        QString plateText = QString::fromUtf8(plate);
+        const QString& attendantText = m_attendants.text(attendant);
+        const QString& dateText = m_dates.text(date);
+        m_tickets.emplaceBack(std::move(roomText), std::move(plateText), attendantText, dateText,
+                              QString::fromUtf8(time));
+    }
+    QList<TicketRecord> take() { return std::exchange(m_tickets, {}); }
+
+private:
+    RecentTexts m_attendants;
+    RecentTexts m_dates;
+    QList<TicketRecord> m_tickets;
+};
+
+QByteArrayView columnUtf8(sqlite3_stmt* statement, int column)
+{
+    sqlite3_value* value = sqlite3_column_value(statement, column);
+    const auto* bytes = static_cast<const char*>(sqlite3_value_blob(value));
+    return bytes ? QByteArrayView(bytes, sqlite3_value_bytes(value)) : QByteArrayView();
+}
+
+template <typename Reader> QList<TicketRecord> readWith(sqlite3_stmt* statement, Reader& reader, int& stepped)
+{
+    while ((stepped = sqlite3_step(statement)) == SQLITE_ROW) {
+        reader.add(sqlite3_column_int64(statement, 0), columnUtf8(statement, 1), columnUtf8(statement, 2),
+                   columnUtf8(statement, 3), columnUtf8(statement, 4), columnUtf8(statement, 5));
+    }
+    return reader.take();
+}
+} // namespace
+
+QList<TicketRecord> RawConnection::readRows(sqlite3_stmt* statement, const QStringList& parameters,
+                                            bool sharedBlocks)
+{
+    bind(statement, parameters);
+    int stepped = SQLITE_OK;
+    QList<TicketRecord> rows;
+    if (sharedBlocks) {
+        TicketRowReader reader;
+        rows = readWith(statement, reader, stepped);
+    } else {
+        PlainRowReader reader;
+        rows = readWith(statement, reader, stepped);
     }
     finish(statement, stepped);
     return rows;

@@ -26,6 +26,9 @@ public:
     int run(sqlite3_stmt* statement, const QStringList& parameters);
     // The same, reading each row into a TicketRecord with a plain UTF-8 conversion per column.
     QList<TicketRecord> readTickets(sqlite3_stmt* statement, const QStringList& parameters);
+    // The rows of a statement selecting rowid and the five columns, read by the store's row reader
+    // (texts in shared blocks), or by the same reader with one QString::fromUtf8 per text.
+    QList<TicketRecord> readRows(sqlite3_stmt* statement, const QStringList& parameters, bool sharedBlocks);
     qint64 count(const char* sql);
 
 private:

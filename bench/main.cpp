@@ -25,6 +25,8 @@ const QString BenchPassword = QStringLiteral("ctprint bench key");
 const char* const DayFloorSql = "SELECT 房间号,车牌号,服务员,日期,时间 FROM xiaoshou WHERE 日期 = ?1";
 const char* const RangeFloorSql =
     "SELECT 房间号,车牌号,服务员,日期,时间 FROM xiaoshou WHERE 日期 >= ?1 AND 日期 < ?2";
+const char* const RangeRowsSql =
+    "SELECT rowid,房间号,车牌号,服务员,日期,时间 FROM xiaoshou WHERE 日期 >= ?1 AND 日期 < ?2";
 const char* const InsertFloorSql =
     "INSERT INTO xiaoshou (房间号,车牌号,服务员,日期,时间) VALUES (?1,?2,?3,?4,?5)";
 
@@ -124,6 +126,7 @@ int runBench(const QDir& folder)
     sqlite3_stmt* dayFloor = raw.prepare(DayFloorSql);
     sqlite3_stmt* rangeFloor = raw.prepare(RangeFloorSql);
     sqlite3_stmt* insertFloor = raw.prepare(InsertFloorSql);
+    sqlite3_stmt* rangeRows = raw.prepare(RangeRowsSql);
 
     const QDate day = benchFirstDay().addDays(BigTickets / 300 / 2);
     const QString date = day.toString(QStringLiteral("yyyy-MM-dd"));
@@ -155,15 +158,22 @@ int runBench(const QDir& folder)
                      keptRaw = raw.readTickets(dayFloor, {date});
                  }},
                 freeRows);
-    const QList<double> monthTimes = medians(41, cpuMilliseconds,
-                                             {[&] {
-                                                  raw.run(rangeFloor, {month, nextMonth});
-                                              },
-                                              [&] { kept = store.dayQuery(monthPattern, anyPlate); },
-                                              [&] {
-                                                  keptRaw = raw.readTickets(rangeFloor, {month, nextMonth});
-                                              }},
-                                             freeRows);
+    const QList<double> monthTimes =
+        medians(41, cpuMilliseconds,
+                {[&] {
+                     raw.run(rangeFloor, {month, nextMonth});
+                 },
+                 [&] { kept = store.dayQuery(monthPattern, anyPlate); },
+                 [&] {
+                     keptRaw = raw.readTickets(rangeFloor, {month, nextMonth});
+                 },
+                 [&] {
+                     keptRaw = raw.readRows(rangeRows, {month, nextMonth}, true);
+                 },
+                 [&] {
+                     keptRaw = raw.readRows(rangeRows, {month, nextMonth}, false);
+                 }},
+                freeRows);
 
     // A fresh store each time, as at start-up; the connect (key derivation) is timed apart.
     QList<double> connects;
@@ -198,6 +208,8 @@ int runBench(const QDir& folder)
         {"  raw = ?, rows read into QStrings", dayTimes[2], "indexed 日期 = ?", dayTimes[0], 0},
         {"month query (\"YYYY-MM%\", \"%\")", monthTimes[1], "indexed >= ? AND < ?", monthTimes[0], 1.5},
         {"  raw range, rows read into QStrings", monthTimes[2], "indexed >= ? AND < ?", monthTimes[0], 0},
+        {"  row reader, shared text blocks", monthTimes[3], "indexed >= ? AND < ?", monthTimes[0], 0},
+        {"  row reader, QString::fromUtf8", monthTimes[4], "indexed >= ? AND < ?", monthTimes[0], 0},
         {"open ticket table, 1,000,000 rows", median(bigOpens), "open ticket table, 10 rows",
          median(tinyOpens), 1.5},
         {"durable append (stage + commit)", appendTimes[1], "one-row insert commit", appendTimes[0], 2.0},

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "store/SharedTexts.h"
+#include "store/RecentTexts.h"
+#include "store/TextBlocks.h"
 #include "store/TicketRecord.h"
 
 #include <QByteArrayView>

@@ -1,12 +1,17 @@
 #pragma once
 
-#include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 #include <QStringDecoder>
 
-#include <array>
-#include <cstddef>
+// Texts read one after another (a query's rows), made into QStrings that share large blocks.
+//
+// This leans on Qt's undocumented data API (QTypedArrayData::allocate and the QString constructor
+// that adopts a data pointer), which may change between Qt releases. It stays because it pays in
+// the store: a month's 9,391 rows through the SQLCipher store took 5.2 ms with it and 5.8 to 6.0 ms
+// with a QString::fromUtf8 per text (the two builds run alternately, medians of 41 runs each).
+// ctprint-bench's "row reader" lines set the two forms side by side in one run. Should Qt change
+// the API, QString::fromUtf8 in TextBlocks::text is the whole fallback.
 
 // Decodes UTF-8 made of ASCII and of the two- and three-byte sequences that are valid whatever
 // their continuation bytes (leads C2-DF, E1-EC and EE: no overlong form, surrogate, byte order
@@ -40,26 +45,6 @@ private:
     QTypedArrayData<char16_t>* m_block = nullptr;
     char16_t* m_free = nullptr;
     char16_t* m_end = nullptr;
-};
-
-// The strings of a column whose texts repeat: one of the last few texts read shares its string.
-class RecentTexts
-{
-public:
-    const QString& text(QByteArrayView utf8);
-
-private:
-    // Short texts, compared byte by byte from the end, where dates differ.
-    static bool sameBytes(const QByteArray& known, QByteArrayView utf8);
-
-    struct Entry
-    {
-        QByteArray utf8;
-        QString text;
-    };
-    std::array<Entry, 8> m_entries;
-    std::size_t m_used = 0;
-    std::size_t m_lastFound = 0;
 };
 
 // Defined here, as it is called for every column of every row read.
