@@ -30,7 +30,7 @@ void printLine(PrinterLineDevice& device, const QString& line)
 }
 } // namespace
 
-class TestPdfFileTarget : public QObject
+class TestPrintPdffile : public QObject
 {
     Q_OBJECT
 
@@ -46,12 +46,12 @@ private slots:
     void factoryChoosesByFolder();
 };
 
-void TestPdfFileTarget::initTestCase()
+void TestPrintPdffile::initTestCase()
 {
     installFontSubstitutes();
 }
 
-void TestPdfFileTarget::surfaceDrawsAtPrinterResolution()
+void TestPrintPdffile::surfaceDrawsAtPrinterResolution()
 {
     QTemporaryDir dir;
     PdfFileTarget target(dir.path());
@@ -78,7 +78,7 @@ void TestPdfFileTarget::surfaceDrawsAtPrinterResolution()
     surface->abort();
 }
 
-void TestPdfFileTarget::filesSortInPrintOrder()
+void TestPrintPdffile::filesSortInPrintOrder()
 {
     QTemporaryDir dir;
     PrinterLineDevice device(std::make_unique<PdfFileTarget>(dir.path()));
@@ -96,7 +96,7 @@ void TestPdfFileTarget::filesSortInPrintOrder()
     QCOMPARE(allFiles(dir.path()), files);
 }
 
-void TestPdfFileTarget::sameTimeNeverOverwrites()
+void TestPrintPdffile::sameTimeNeverOverwrites()
 {
     // Two desks writing into one folder within the same millisecond.
     QTemporaryDir dir;
@@ -119,7 +119,7 @@ void TestPdfFileTarget::sameTimeNeverOverwrites()
     }
 }
 
-void TestPdfFileTarget::abortedJobLeavesNoFile()
+void TestPrintPdffile::abortedJobLeavesNoFile()
 {
     QTemporaryDir dir;
     PrinterLineDevice device(std::make_unique<PdfFileTarget>(dir.path()));
@@ -135,7 +135,7 @@ void TestPdfFileTarget::abortedJobLeavesNoFile()
     QCOMPARE(receiptFiles(dir.path()).size(), 1);
 }
 
-void TestPdfFileTarget::missingFolderIsCreated()
+void TestPrintPdffile::missingFolderIsCreated()
 {
     QTemporaryDir dir;
     const QString folder = dir.filePath(u"receipts/desk 1"_qs);
@@ -147,7 +147,7 @@ void TestPdfFileTarget::missingFolderIsCreated()
     QCOMPARE(PdfTools::text(QDir(folder).filePath(files.first())).trimmed(), u"停车卷"_qs);
 }
 
-void TestPdfFileTarget::unusableFolderFailsAtOpen_data()
+void TestPrintPdffile::unusableFolderFailsAtOpen_data()
 {
     QTest::addColumn<QString>("folder");
     QTest::addColumn<QString>("failureStart");
@@ -159,7 +159,7 @@ void TestPdfFileTarget::unusableFolderFailsAtOpen_data()
         << u"/proc/self"_qs << u"Cannot write receipts to the folder /proc/self: "_qs;
 }
 
-void TestPdfFileTarget::unusableFolderFailsAtOpen()
+void TestPrintPdffile::unusableFolderFailsAtOpen()
 {
     QFETCH(QString, folder);
     QFETCH(QString, failureStart);
@@ -180,12 +180,12 @@ void TestPdfFileTarget::unusableFolderFailsAtOpen()
     QVERIFY(!device.isOpen());
 }
 
-void TestPdfFileTarget::factoryChoosesByFolder()
+void TestPrintPdffile::factoryChoosesByFolder()
 {
     QTemporaryDir dir;
     QVERIFY(dynamic_cast<PdfFileTarget*>(createPrintTarget(dir.path()).get()));
     QVERIFY(dynamic_cast<CupsPrinterTarget*>(createPrintTarget(QString()).get()));
 }
 
-QTEST_MAIN(TestPdfFileTarget)
-#include "tst_pdffiletarget.moc"
+QTEST_MAIN(TestPrintPdffile)
+#include "tst_print_pdffile.moc"

@@ -91,7 +91,7 @@ public slots:
 };
 } // namespace
 
-class TestFormCTPrint : public QObject
+class TestDeskWindow : public QObject
 {
     Q_OBJECT
 
@@ -441,5 +441,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestFormCTPrint)
-#include "tst_formctprint.moc"
+QTEST_MAIN(TestDeskWindow)
+#include "tst_desk_window.moc"

@@ -36,7 +36,7 @@ QStringList placesOf(const RecordingTarget::Job& job)
 }
 } // namespace
 
-class TestPrinterLineDevice : public QObject
+class TestPrintLinedevice : public QObject
 {
     Q_OBJECT
 
@@ -59,7 +59,7 @@ private slots:
     void pageNarrowerThanOneCharacterEnds();
 };
 
-void TestPrinterLineDevice::wrapsAtCharacterBoundaries_data()
+void TestPrintLinedevice::wrapsAtCharacterBoundaries_data()
 {
     QTest::addColumn<int>("width");
     QTest::addColumn<QString>("text");
@@ -80,7 +80,7 @@ void TestPrinterLineDevice::wrapsAtCharacterBoundaries_data()
     QTest::newRow("flag") << 50 << u"ab🇨🇳c"_qs << QStringList{u"ab"_qs, u"🇨🇳c"_qs};
 }
 
-void TestPrinterLineDevice::wrapsAtCharacterBoundaries()
+void TestPrintLinedevice::wrapsAtCharacterBoundaries()
 {
     QFETCH(int, width);
     QFETCH(QString, text);
@@ -96,7 +96,7 @@ void TestPrinterLineDevice::wrapsAtCharacterBoundaries()
     }
 }
 
-void TestPrinterLineDevice::longPastedTextFillsEachLine()
+void TestPrintLinedevice::longPastedTextFillsEachLine()
 {
     // A field can hold 32767 characters; printing them must end, with every line filled.
     const QString text = u"停车a👍🏽"_qs.repeated(8000);
@@ -114,7 +114,7 @@ void TestPrinterLineDevice::longPastedTextFillsEachLine()
     }
 }
 
-void TestPrinterLineDevice::lineAdvance_data()
+void TestPrintLinedevice::lineAdvance_data()
 {
     QTest::addColumn<int>("points");
     QTest::addColumn<QString>("line");
@@ -128,7 +128,7 @@ void TestPrinterLineDevice::lineAdvance_data()
     QTest::newRow("spaces at 12") << 12 << u"  "_qs << 26;
 }
 
-void TestPrinterLineDevice::lineAdvance()
+void TestPrintLinedevice::lineAdvance()
 {
     QFETCH(int, points);
     QFETCH(QString, line);
@@ -141,7 +141,7 @@ void TestPrinterLineDevice::lineAdvance()
     QCOMPARE(job.texts.last().y, advance);
 }
 
-void TestPrinterLineDevice::pageBreaks_data()
+void TestPrintLinedevice::pageBreaks_data()
 {
     QTest::addColumn<int>("width");
     QTest::addColumn<int>("height");
@@ -164,7 +164,7 @@ void TestPrinterLineDevice::pageBreaks_data()
                                     << QStringList{u"1:0"_qs, u"2:0"_qs, u"3:0"_qs} << 4;
 }
 
-void TestPrinterLineDevice::pageBreaks()
+void TestPrintLinedevice::pageBreaks()
 {
     QFETCH(int, width);
     QFETCH(int, height);
@@ -179,7 +179,7 @@ void TestPrinterLineDevice::pageBreaks()
     QCOMPARE(job.pages, pages);
 }
 
-void TestPrinterLineDevice::controlCharactersDrawAsOneSpace_data()
+void TestPrintLinedevice::controlCharactersDrawAsOneSpace_data()
 {
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("drawn");
@@ -190,7 +190,7 @@ void TestPrinterLineDevice::controlCharactersDrawAsOneSpace_data()
     QTest::newRow("lone carriage return") << u"张三\r"_qs << u"张三 "_qs;
 }
 
-void TestPrinterLineDevice::controlCharactersDrawAsOneSpace()
+void TestPrintLinedevice::controlCharactersDrawAsOneSpace()
 {
     QFETCH(QString, field);
     QFETCH(QString, drawn);
@@ -202,7 +202,7 @@ void TestPrinterLineDevice::controlCharactersDrawAsOneSpace()
     QCOMPARE(job.texts[1].y, 22);
 }
 
-void TestPrinterLineDevice::sizeCarriesOverBetweenJobs()
+void TestPrintLinedevice::sizeCarriesOverBetweenJobs()
 {
     Printer printer;
     PrinterLineDevice& device = printer.device;
@@ -226,7 +226,7 @@ void TestPrinterLineDevice::sizeCarriesOverBetweenJobs()
     QCOMPARE(firstLineSize(), 16);
 }
 
-void TestPrinterLineDevice::secondOpenIsPrintingInProgress()
+void TestPrintLinedevice::secondOpenIsPrintingInProgress()
 {
     Printer printer;
     PrinterLineDevice& device = printer.device;
@@ -245,7 +245,7 @@ void TestPrinterLineDevice::secondOpenIsPrintingInProgress()
     QCOMPARE(job.lines(), (QStringList{u"before"_qs, u"after"_qs}));
 }
 
-void TestPrinterLineDevice::openFromAbortCallbackIsPrintingInProgress()
+void TestPrintLinedevice::openFromAbortCallbackIsPrintingInProgress()
 {
     // Events handled while a job spools may start another receipt.
     Printer printer;
@@ -262,7 +262,7 @@ void TestPrinterLineDevice::openFromAbortCallbackIsPrintingInProgress()
     QCOMPARE(printer.log->jobs.first().lines(), (QStringList{u"a"_qs, u"b"_qs}));
 }
 
-void TestPrinterLineDevice::jobCutShortIsAbortedAndNextJobPrints()
+void TestPrintLinedevice::jobCutShortIsAbortedAndNextJobPrints()
 {
     Printer printer;
     PrinterLineDevice& device = printer.device;
@@ -283,7 +283,7 @@ void TestPrinterLineDevice::jobCutShortIsAbortedAndNextJobPrints()
     QCOMPARE(next.lines(), QStringList{u"next"_qs});
 }
 
-void TestPrinterLineDevice::refusedFinishThrowsAndDeviceOpensAgain()
+void TestPrintLinedevice::refusedFinishThrowsAndDeviceOpensAgain()
 {
     Printer printer;
     PrinterLineDevice& device = printer.device;
@@ -297,7 +297,7 @@ void TestPrinterLineDevice::refusedFinishThrowsAndDeviceOpensAgain()
     QVERIFY(printer.print({u"taken"_qs}).finished);
 }
 
-void TestPrinterLineDevice::openFailureLeavesDeviceClosed()
+void TestPrintLinedevice::openFailureLeavesDeviceClosed()
 {
     Printer printer;
     PrinterLineDevice& device = printer.device;
@@ -311,7 +311,7 @@ void TestPrinterLineDevice::openFailureLeavesDeviceClosed()
     QVERIFY(printer.print({u"x"_qs}).finished);
 }
 
-void TestPrinterLineDevice::pageNarrowerThanOneCharacterEnds()
+void TestPrintLinedevice::pageNarrowerThanOneCharacterEnds()
 {
     // Each character then gets a line of its own, cut off by the paper edge.
     for (const int width : {0, 5}) {
@@ -322,5 +322,5 @@ void TestPrinterLineDevice::pageNarrowerThanOneCharacterEnds()
     }
 }
 
-QTEST_GUILESS_MAIN(TestPrinterLineDevice)
-#include "tst_printerlinedevice.moc"
+QTEST_GUILESS_MAIN(TestPrintLinedevice)
+#include "tst_print_linedevice.moc"

@@ -52,7 +52,7 @@ QList<Line> ticketBlocks(const StatsFixture& f)
 }
 } // namespace
 
-class TestStatisticsReceipt : public QObject
+class TestStatsReceipt : public QObject
 {
     Q_OBJECT
 
@@ -268,5 +268,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestStatisticsReceipt)
-#include "tst_statisticsreceipt.moc"
+QTEST_MAIN(TestStatsReceipt)
+#include "tst_stats_receipt.moc"

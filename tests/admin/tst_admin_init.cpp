@@ -271,4 +271,4 @@ void TestAdminInit::defaultSettingsLieBesideTheProgram()
 }
 
 QTEST_GUILESS_MAIN(TestAdminInit)
-#include "tst_admininit.moc"
+#include "tst_admin_init.moc"

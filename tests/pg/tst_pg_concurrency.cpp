@@ -102,4 +102,4 @@ void TestPgConcurrency::twoDesksIssueAtTheSameTime()
 }
 
 QTEST_GUILESS_MAIN(TestPgConcurrency)
-#include "tst_pgconcurrency.moc"
+#include "tst_pg_concurrency.moc"

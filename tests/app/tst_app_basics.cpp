@@ -105,4 +105,4 @@ private slots:
 };
 
 QTEST_MAIN(TestAppBasics)
-#include "tst_appbasics.moc"
+#include "tst_app_basics.moc"

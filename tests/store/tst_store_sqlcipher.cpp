@@ -58,7 +58,7 @@ void checkFailsDisconnected(TicketStore& store, const QString& expected)
 }
 } // namespace
 
-class TestSqlCipherStore : public QObject
+class TestStoreSqlcipher : public QObject
 {
     Q_OBJECT
 
@@ -87,13 +87,13 @@ private:
     QString m_path;
 };
 
-void TestSqlCipherStore::init()
+void TestStoreSqlcipher::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     m_path = m_dir->filePath(u"data.db"_qs);
 }
 
-void TestSqlCipherStore::openConnectionFails_data()
+void TestStoreSqlcipher::openConnectionFails_data()
 {
     QTest::addColumn<QString>("fileContent");
     QTest::addColumn<QString>("password");
@@ -104,7 +104,7 @@ void TestSqlCipherStore::openConnectionFails_data()
     QTest::newRow("not a database") << u"text"_qs << Key << NotADatabase;
 }
 
-void TestSqlCipherStore::openConnectionFails()
+void TestStoreSqlcipher::openConnectionFails()
 {
     QFETCH(QString, fileContent);
     QFETCH(QString, password);
@@ -127,7 +127,7 @@ void TestSqlCipherStore::openConnectionFails()
     QCOMPARE(fileBytes(m_path), before);
 }
 
-void TestSqlCipherStore::untrustedSettingsPasswordIsNotUsed()
+void TestStoreSqlcipher::untrustedSettingsPasswordIsNotUsed()
 {
     const QString settingsPath = m_dir->filePath(u"ctprint.ini"_qs);
     Settings settings(settingsPath);
@@ -147,7 +147,7 @@ void TestSqlCipherStore::untrustedSettingsPasswordIsNotUsed()
     QVERIFY(trusted->isTicketTableOpen());
 }
 
-void TestSqlCipherStore::laterOpenRetriesConnection_data()
+void TestStoreSqlcipher::laterOpenRetriesConnection_data()
 {
     QTest::addColumn<QString>("repair");
     QTest::addColumn<QString>("operation");
@@ -158,7 +158,7 @@ void TestSqlCipherStore::laterOpenRetriesConnection_data()
     }
 }
 
-void TestSqlCipherStore::laterOpenRetriesConnection()
+void TestStoreSqlcipher::laterOpenRetriesConnection()
 {
     QFETCH(QString, repair);
     QFETCH(QString, operation);
@@ -186,7 +186,7 @@ void TestSqlCipherStore::laterOpenRetriesConnection()
     QVERIFY(store.isConnected());
 }
 
-void TestSqlCipherStore::ticketTableProblems_data()
+void TestStoreSqlcipher::ticketTableProblems_data()
 {
     QTest::addColumn<QString>("schema");
     QTest::addColumn<QString>("expected");
@@ -200,7 +200,7 @@ void TestSqlCipherStore::ticketTableProblems_data()
                             << u"cannot modify xiaoshou because it is a view"_qs;
 }
 
-void TestSqlCipherStore::ticketTableProblems()
+void TestStoreSqlcipher::ticketTableProblems()
 {
     QFETCH(QString, schema);
     QFETCH(QString, expected);
@@ -215,7 +215,7 @@ void TestSqlCipherStore::ticketTableProblems()
     QVERIFY(!store.isTicketTableOpen());
 }
 
-void TestSqlCipherStore::extraColumnsKeepTheirDefaults()
+void TestStoreSqlcipher::extraColumnsKeepTheirDefaults()
 {
     RawDatabase raw(m_path);
     raw.execute(u"CREATE TABLE xiaoshou (编号 INTEGER PRIMARY KEY, 房间号 TEXT, 车牌号 TEXT, 服务员 TEXT,"
@@ -229,7 +229,7 @@ void TestSqlCipherStore::extraColumnsKeepTheirDefaults()
     QCOMPARE(raw.query(u"SELECT 编号, 车牌号, 备注 FROM xiaoshou"_qs), QStringList{u"1|京A12345|无"_qs});
 }
 
-void TestSqlCipherStore::dayQueryPlan_data()
+void TestStoreSqlcipher::dayQueryPlan_data()
 {
     QTest::addColumn<QString>("datePattern");
     QTest::addColumn<QString>("platePattern");
@@ -250,7 +250,7 @@ void TestSqlCipherStore::dayQueryPlan_data()
     QTest::newRow("replacement character first") << u"\uFFFD%"_qs << u"%"_qs << false;
 }
 
-void TestSqlCipherStore::dayQueryPlan()
+void TestStoreSqlcipher::dayQueryPlan()
 {
     QFETCH(QString, datePattern);
     QFETCH(QString, platePattern);
@@ -266,7 +266,7 @@ void TestSqlCipherStore::dayQueryPlan()
     QCOMPARE(plan.contains(u"xiaoshou_date"_qs), byIndex);
 }
 
-void TestSqlCipherStore::dayQueryMatchesLikeScan_data()
+void TestStoreSqlcipher::dayQueryMatchesLikeScan_data()
 {
     QTest::addColumn<QString>("datePattern");
     QTest::addColumn<QString>("platePattern");
@@ -289,7 +289,7 @@ void TestSqlCipherStore::dayQueryMatchesLikeScan_data()
 // Rows the store itself never writes, put in with SQL: BLOBs, NULs inside texts, NULLs, and the
 // three characters LIKE reads alike. The store finds exactly the rows a plain LIKE over the whole
 // table finds.
-void TestSqlCipherStore::dayQueryMatchesLikeScan()
+void TestStoreSqlcipher::dayQueryMatchesLikeScan()
 {
     QFETCH(QString, datePattern);
     QFETCH(QString, platePattern);
@@ -321,7 +321,7 @@ void TestSqlCipherStore::dayQueryMatchesLikeScan()
     QCOMPARE(found.size(), expectedCount);
 }
 
-void TestSqlCipherStore::fileIsUnreadableWithoutKey()
+void TestStoreSqlcipher::fileIsUnreadableWithoutKey()
 {
     SqlCipherStore::createDatabase(configFor(m_path));
     {
@@ -357,7 +357,7 @@ void TestSqlCipherStore::fileIsUnreadableWithoutKey()
     }
 }
 
-void TestSqlCipherStore::lockedDatabase()
+void TestStoreSqlcipher::lockedDatabase()
 {
     SqlCipherStore::createDatabase(configFor(m_path));
     SqlCipherStore store(configFor(m_path));
@@ -376,7 +376,7 @@ void TestSqlCipherStore::lockedDatabase()
     QCOMPARE(store.dayQuery(u"2026-12-01"_qs, u"%"_qs).size(), 2);
 }
 
-void TestSqlCipherStore::secondStagedTicketWaitsForNone()
+void TestStoreSqlcipher::secondStagedTicketWaitsForNone()
 {
     SqlCipherStore::createDatabase(configFor(m_path));
     SqlCipherStore store(configFor(m_path));
@@ -391,7 +391,7 @@ void TestSqlCipherStore::secondStagedTicketWaitsForNone()
     QCOMPARE(store.dayQuery(u"%"_qs, u"%"_qs), QList<TicketRecord>{ticket(u"AB123"_qs)});
 }
 
-void TestSqlCipherStore::createDatabaseRefusesEmptyPassword()
+void TestStoreSqlcipher::createDatabaseRefusesEmptyPassword()
 {
     // Without a key SQLCipher would write a plain, unencrypted file.
     QCOMPARE(errorOf([&] { SqlCipherStore::createDatabase(configFor(m_path, QString())); }),
@@ -399,7 +399,7 @@ void TestSqlCipherStore::createDatabaseRefusesEmptyPassword()
     QVERIFY(!QFile::exists(m_path));
 }
 
-void TestSqlCipherStore::createDatabaseIsUndoneWhenFinishingFails()
+void TestStoreSqlcipher::createDatabaseIsUndoneWhenFinishingFails()
 {
     const auto failingFinish = [] {
         throw Error(u"Cannot write the settings file"_qs);
@@ -413,5 +413,5 @@ void TestSqlCipherStore::createDatabaseIsUndoneWhenFinishingFails()
     SqlCipherStore(configFor(m_path)).openTicketTable();
 }
 
-QTEST_GUILESS_MAIN(TestSqlCipherStore)
-#include "tst_sqlcipherstore.moc"
+QTEST_GUILESS_MAIN(TestStoreSqlcipher)
+#include "tst_store_sqlcipher.moc"

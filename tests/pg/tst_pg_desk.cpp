@@ -172,4 +172,4 @@ private:
 };
 
 QTEST_MAIN(TestPgDesk)
-#include "tst_pgdesk.moc"
+#include "tst_pg_desk.moc"

@@ -496,4 +496,4 @@ void TestPgStore::createSchemaNeedsPassword()
 }
 
 QTEST_GUILESS_MAIN(TestPgStore)
-#include "tst_pgstore.moc"
+#include "tst_pg_store.moc"

@@ -72,7 +72,7 @@ struct Window
 };
 } // namespace
 
-class TestFlatWidgets : public QObject
+class TestWidgetsFlat : public QObject
 {
     Q_OBJECT
 
@@ -262,5 +262,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestFlatWidgets)
-#include "tst_flatwidgets.moc"
+QTEST_MAIN(TestWidgetsFlat)
+#include "tst_widgets_flat.moc"

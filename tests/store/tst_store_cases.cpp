@@ -477,4 +477,4 @@ void TestStoreCases::resultSetWalk()
 }
 
 QTEST_GUILESS_MAIN(TestStoreCases)
-#include "tst_storecases.moc"
+#include "tst_store_cases.moc"

@@ -133,4 +133,4 @@ void TestPgAdmin::wrongPasswordCreatesNothing()
 }
 
 QTEST_GUILESS_MAIN(TestPgAdmin)
-#include "tst_pgadmin.moc"
+#include "tst_pg_admin.moc"

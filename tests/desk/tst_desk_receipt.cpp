@@ -73,7 +73,7 @@ QStringList receiptFiles(const QString& directory)
 
 } // namespace
 
-class TestTicketReceipt : public QObject
+class TestDeskReceipt : public QObject
 {
     Q_OBJECT
 
@@ -90,12 +90,12 @@ private slots:
     void receiptsGetFilesInPrintOrder();
 };
 
-void TestTicketReceipt::initTestCase()
+void TestDeskReceipt::initTestCase()
 {
     installFontSubstitutes();
 }
 
-void TestTicketReceipt::linesAndSizes_data()
+void TestDeskReceipt::linesAndSizes_data()
 {
     QTest::addColumn<int>("index");
     for (int i = 0; i < expectedTicket().size(); ++i) {
@@ -103,7 +103,7 @@ void TestTicketReceipt::linesAndSizes_data()
     }
 }
 
-void TestTicketReceipt::linesAndSizes()
+void TestDeskReceipt::linesAndSizes()
 {
     QFETCH(int, index);
 
@@ -120,7 +120,7 @@ void TestTicketReceipt::linesAndSizes()
     QCOMPARE(printer.device.pointSize(), 9);
 }
 
-void TestTicketReceipt::topMarginFollowsPreviousJob_data()
+void TestDeskReceipt::topMarginFollowsPreviousJob_data()
 {
     QTest::addColumn<int>("previousJobSize");
     QTest::addColumn<int>("marginSize");
@@ -130,7 +130,7 @@ void TestTicketReceipt::topMarginFollowsPreviousJob_data()
     QTest::newRow("after a statistics receipt") << 10 << 10;
 }
 
-void TestTicketReceipt::topMarginFollowsPreviousJob()
+void TestDeskReceipt::topMarginFollowsPreviousJob()
 {
     QFETCH(int, previousJobSize);
     QFETCH(int, marginSize);
@@ -154,7 +154,7 @@ void TestTicketReceipt::topMarginFollowsPreviousJob()
     QCOMPARE(job.texts[2].points, 16);
 }
 
-void TestTicketReceipt::emptyFieldsKeepTheirLabels()
+void TestDeskReceipt::emptyFieldsKeepTheirLabels()
 {
     TicketPrinter printer;
     const RecordingTarget::Job& job = printer.printTicket(
@@ -167,7 +167,7 @@ void TestTicketReceipt::emptyFieldsKeepTheirLabels()
     QCOMPARE(lines[10], u"服务员:"_qs);
 }
 
-void TestTicketReceipt::longFieldsWrapToTheLeftEdge()
+void TestDeskReceipt::longFieldsWrapToTheLeftEdge()
 {
     // 16 points: ASCII 16 pixels, Chinese 32; "   " plus ten characters is 368 of 384 pixels.
     TicketPrinter printer;
@@ -182,7 +182,7 @@ void TestTicketReceipt::longFieldsWrapToTheLeftEdge()
     QCOMPARE(job.texts.size(), expectedTicket().size() + 1);
 }
 
-void TestTicketReceipt::pdfReceiptReadsBack()
+void TestDeskReceipt::pdfReceiptReadsBack()
 {
     QTemporaryDir dir;
     PrinterLineDevice device(std::make_unique<PdfFileTarget>(dir.path()));
@@ -203,7 +203,7 @@ void TestTicketReceipt::pdfReceiptReadsBack()
     QVERIFY2(fonts.contains(u"WenQuanYi"_qs), qPrintable(fonts));
 }
 
-void TestTicketReceipt::longShopNameWrapsWithinThePage()
+void TestDeskReceipt::longShopNameWrapsWithinThePage()
 {
     QTemporaryDir dir;
     PrinterLineDevice device(std::make_unique<PdfFileTarget>(dir.path()));
@@ -230,7 +230,7 @@ void TestTicketReceipt::longShopNameWrapsWithinThePage()
     QVERIFY2(qAbs(continued->box.left() - 14.17) < 1, qPrintable(QString::number(continued->box.left())));
 }
 
-void TestTicketReceipt::receiptsGetFilesInPrintOrder()
+void TestDeskReceipt::receiptsGetFilesInPrintOrder()
 {
     QTemporaryDir dir;
     PrinterLineDevice device(std::make_unique<PdfFileTarget>(dir.path()));
@@ -249,5 +249,5 @@ void TestTicketReceipt::receiptsGetFilesInPrintOrder()
     }
 }
 
-QTEST_MAIN(TestTicketReceipt)
-#include "tst_ticketreceipt.moc"
+QTEST_MAIN(TestDeskReceipt)
+#include "tst_desk_receipt.moc"

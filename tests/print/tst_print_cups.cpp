@@ -133,7 +133,7 @@ struct CupsDesk
 };
 } // namespace
 
-class TestCupsPrinting : public QObject
+class TestPrintCups : public QObject
 {
     Q_OBJECT
 
@@ -170,7 +170,7 @@ private:
     QString m_ppd;
 };
 
-void TestCupsPrinting::initTestCase()
+void TestPrintCups::initTestCase()
 {
     m_queue = qEnvironmentVariable("CTPRINT_TEST_CUPS_QUEUE");
     m_output = qEnvironmentVariable("CTPRINT_TEST_CUPS_OUTPUT");
@@ -186,12 +186,12 @@ void TestCupsPrinting::initTestCase()
     QCOMPARE(run(u"lpstat"_qs, {u"-d"_qs}).output.trimmed(), u"system default destination: "_qs + m_queue);
 }
 
-void TestCupsPrinting::init()
+void TestPrintCups::init()
 {
     QFile::remove(m_output);
 }
 
-void TestCupsPrinting::cleanup()
+void TestPrintCups::cleanup()
 {
     cupsSetServer(nullptr);
     qunsetenv("PRINTER");
@@ -207,7 +207,7 @@ void TestCupsPrinting::cleanup()
     makeDefault(m_queue);
 }
 
-void TestCupsPrinting::cleanupTestCase()
+void TestPrintCups::cleanupTestCase()
 {
     if (m_queue.isEmpty()) {
         return;
@@ -219,7 +219,7 @@ void TestCupsPrinting::cleanupTestCase()
     QCOMPARE(leftoverPrintFiles(), QStringList());
 }
 
-QString TestCupsPrinting::addQueue(const QString& name, const QStringList& driver)
+QString TestPrintCups::addQueue(const QString& name, const QStringList& driver)
 {
     const QString output = QDir(m_outputDir).filePath(name + u".pdf"_qs);
     QFile::remove(output);
@@ -231,7 +231,7 @@ QString TestCupsPrinting::addQueue(const QString& name, const QStringList& drive
     return output;
 }
 
-void TestCupsPrinting::makeDefault(const QString& queue)
+void TestPrintCups::makeDefault(const QString& queue)
 {
     const Command made = run(u"lpadmin"_qs, {u"-d"_qs, queue});
     if (made.exitCode != 0) {
@@ -239,7 +239,7 @@ void TestCupsPrinting::makeDefault(const QString& queue)
     }
 }
 
-bool TestCupsPrinting::waitUntilPrinted(const QString& queue)
+bool TestPrintCups::waitUntilPrinted(const QString& queue)
 {
     // The scheduler needs a moment to run the job through its filters; this is no speed check.
     for (int i = 0; i < 600; ++i) {
@@ -251,7 +251,7 @@ bool TestCupsPrinting::waitUntilPrinted(const QString& queue)
     return false;
 }
 
-void TestCupsPrinting::ticketArrivesOnTheDefaultQueue()
+void TestPrintCups::ticketArrivesOnTheDefaultQueue()
 {
     const QStringList filesBefore = leftoverPrintFiles();
     CupsPrinter printer;
@@ -270,7 +270,7 @@ void TestCupsPrinting::ticketArrivesOnTheDefaultQueue()
     QCOMPARE(leftoverPrintFiles(), filesBefore);
 }
 
-void TestCupsPrinting::longReceiptContinuesOnANewPage()
+void TestPrintCups::longReceiptContinuesOnANewPage()
 {
     CupsPrinter printer;
     PrinterLineDevice& device = *printer.device;
@@ -294,7 +294,7 @@ void TestCupsPrinting::longReceiptContinuesOnANewPage()
     QVERIFY2(firstPage.size() > 50 && firstPage.size() < 90, qPrintable(QString::number(firstPage.size())));
 }
 
-void TestCupsPrinting::laterDefaultDoesNotMoveReceipts()
+void TestPrintCups::laterDefaultDoesNotMoveReceipts()
 {
     CupsPrinter printer;
     printer.printTicket(u"京A00001"_qs);
@@ -318,7 +318,7 @@ void TestCupsPrinting::laterDefaultDoesNotMoveReceipts()
     QCOMPARE(PdfTools::lines(secondOutput), expectedLines(ticketFor(u"京A00003"_qs)));
 }
 
-void TestCupsPrinting::noSchedulerIsNoDefaultPrinter()
+void TestPrintCups::noSchedulerIsNoDefaultPrinter()
 {
     CupsPrinter printer;
     cupsSetServer(QFile::encodeName(QDir::temp().filePath(u"ctprint-no-cupsd.sock"_qs)).constData());
@@ -333,7 +333,7 @@ void TestCupsPrinting::noSchedulerIsNoDefaultPrinter()
     QCOMPARE(PdfTools::lines(m_output), expectedLines(ticketFor(u"京A00002"_qs)));
 }
 
-void TestCupsPrinting::noDefaultDestination()
+void TestPrintCups::noDefaultDestination()
 {
     // Removing the default queue leaves printers but no default.
     const QString gone = ExtraQueuePrefix + u"gone"_qs;
@@ -353,14 +353,14 @@ void TestCupsPrinting::noDefaultDestination()
     QCOMPARE(PdfTools::lines(m_output), expectedLines(ticketFor(u"京A00002"_qs)));
 }
 
-void TestCupsPrinting::defaultThatIsNotInstalled()
+void TestPrintCups::defaultThatIsNotInstalled()
 {
     qputenv("PRINTER", (ExtraQueuePrefix + u"missing"_qs).toUtf8());
     CupsPrinter printer;
     QCOMPARE(errorOf([&] { printer.printTicket(u"京A00001"_qs); }), NoDefaultPrinter);
 }
 
-void TestCupsPrinting::queueWithoutPageIsNotValid()
+void TestPrintCups::queueWithoutPageIsNotValid()
 {
     // A raw queue has no driver, so no page to lay the receipt out on.
     const QString raw = ExtraQueuePrefix + u"raw"_qs;
@@ -381,7 +381,7 @@ void TestCupsPrinting::queueWithoutPageIsNotValid()
     QCOMPARE(PdfTools::lines(rawOutput), expectedLines(ticketFor(u"京A00002"_qs)));
 }
 
-void TestCupsPrinting::rejectingQueueFailsThePrint()
+void TestPrintCups::rejectingQueueFailsThePrint()
 {
     const QStringList filesBefore = leftoverPrintFiles();
     CupsPrinter printer;
@@ -399,7 +399,7 @@ void TestCupsPrinting::rejectingQueueFailsThePrint()
     QCOMPARE(PdfTools::lines(m_output), expectedLines(ticketFor(u"京A00002"_qs)));
 }
 
-void TestCupsPrinting::vanishedDestinationFailsThePrint()
+void TestPrintCups::vanishedDestinationFailsThePrint()
 {
     const QString second = ExtraQueuePrefix + u"vanishing"_qs;
     addQueue(second, {u"-P"_qs, m_ppd});
@@ -420,7 +420,7 @@ void TestCupsPrinting::vanishedDestinationFailsThePrint()
     QVERIFY(!QFile::exists(m_output));
 }
 
-void TestCupsPrinting::stoppedQueueHoldsTheJob()
+void TestPrintCups::stoppedQueueHoldsTheJob()
 {
     QCOMPARE(run(u"cupsdisable"_qs, {m_queue}).exitCode, 0);
     CupsPrinter printer;
@@ -436,7 +436,7 @@ void TestCupsPrinting::stoppedQueueHoldsTheJob()
     QVERIFY(!QFile::exists(m_output));
 }
 
-void TestCupsPrinting::deskTicketArrivesAndIsStored()
+void TestPrintCups::deskTicketArrivesAndIsStored()
 {
     CupsDesk desk;
     const TicketRecord ticket = desk.typeAndIssue(u"京A12345"_qs);
@@ -448,7 +448,7 @@ void TestCupsPrinting::deskTicketArrivesAndIsStored()
     QCOMPARE(PdfTools::pageSize(m_output).width(), 164.4);
 }
 
-void TestCupsPrinting::deskPrintFailureStoresNothing_data()
+void TestPrintCups::deskPrintFailureStoresNothing_data()
 {
     QTest::addColumn<QString>("fault");
     QTest::addColumn<QString>("error");
@@ -458,7 +458,7 @@ void TestCupsPrinting::deskPrintFailureStoresNothing_data()
         << u"rejecting"_qs << u"Destination \"%1\" is not accepting jobs."_qs.arg(m_queue);
 }
 
-void TestCupsPrinting::deskPrintFailureStoresNothing()
+void TestPrintCups::deskPrintFailureStoresNothing()
 {
     QFETCH(QString, fault);
     QFETCH(QString, error);
@@ -485,5 +485,5 @@ void TestCupsPrinting::deskPrintFailureStoresNothing()
     QCOMPARE(heldJobTitles(m_queue), QStringList());
 }
 
-QTEST_MAIN(TestCupsPrinting)
-#include "tst_cupsprinting.moc"
+QTEST_MAIN(TestPrintCups)
+#include "tst_print_cups.moc"

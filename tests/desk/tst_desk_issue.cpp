@@ -187,4 +187,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestDeskIssue)
-#include "tst_ticketissue.moc"
+#include "tst_desk_issue.moc"

@@ -167,4 +167,4 @@ void TestPgFaults::serverStoppedAndStartedUnderLiveStore()
 }
 
 QTEST_GUILESS_MAIN(TestPgFaults)
-#include "tst_pgfaults.moc"
+#include "tst_pg_faults.moc"

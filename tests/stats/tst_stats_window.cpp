@@ -433,4 +433,4 @@ private slots:
 };
 
 QTEST_MAIN(TestStatsWindow)
-#include "tst_statswindow.moc"
+#include "tst_stats_window.moc"
