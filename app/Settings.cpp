@@ -90,7 +90,7 @@ void Settings::setValue(QStringView key, const QString& value)
     settings.setValue(key.toString(), value);
     settings.sync();
     if (settings.status() != QSettings::NoError) {
-        throw Error(QStringLiteral("Cannot write the settings file %1").arg(m_filePath));
+        throw Error(QStringLiteral("Cannot write the settings file \"%1\"").arg(m_filePath));
     }
 }
 

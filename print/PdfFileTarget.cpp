@@ -21,20 +21,21 @@ QPageLayout PdfFileTarget::receiptPageLayout()
 
 std::unique_ptr<PrintSurface> PdfFileTarget::beginJob()
 {
+    // Quoted: a path at the end of a message would get the error box's full stop.
     const QString shownPath = QDir::toNativeSeparators(m_directory);
     if (!QDir().mkpath(m_directory)) {
-        throw Error(QStringLiteral("Cannot create the receipt folder %1").arg(shownPath));
+        throw Error(QStringLiteral("Cannot create the receipt folder \"%1\"").arg(shownPath));
     }
     // The job is written under a hidden name and gets its real one only once it is complete.
     auto file =
         std::make_unique<QTemporaryFile>(QDir(m_directory).filePath(QStringLiteral(".receipt-XXXXXX.part")));
     if (!file->open()) {
-        throw Error(
-            QStringLiteral("Cannot write receipts to the folder %1: %2").arg(shownPath, file->errorString()));
+        throw Error(QStringLiteral("Cannot write receipts to the folder \"%1\": %2")
+                        .arg(shownPath, file->errorString()));
     }
     return std::make_unique<PdfJobSurface>(
         std::move(file), receiptPageLayout(), [this](QTemporaryFile& pdf) { keep(pdf); },
-        QStringLiteral("Cannot write receipts to the folder %1").arg(shownPath));
+        QStringLiteral("Cannot write receipts to the folder \"%1\"").arg(shownPath));
 }
 
 void PdfFileTarget::keep(QTemporaryFile& pdf)

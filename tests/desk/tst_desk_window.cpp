@@ -7,6 +7,7 @@
 #include "gui/MessageBox.h"
 #include "stats/UnitXiaoShouSum.h"
 #include "store/TicketStoreFactory.h"
+#include "support/DatabaseState.h"
 #include "support/RecordingPrinter.h"
 #include "support/Typing.h"
 

@@ -156,7 +156,7 @@ void TestPrintPdffile::unusableFolderFailsAtOpen_data()
     // from root).
     QTest::newRow("file in the way") << u"blocker/receipts"_qs << u"Cannot create the receipt folder "_qs;
     QTest::newRow("read-only folder")
-        << u"/proc/self"_qs << u"Cannot write receipts to the folder /proc/self: "_qs;
+        << u"/proc/self"_qs << u"Cannot write receipts to the folder \"/proc/self\": "_qs;
 }
 
 void TestPrintPdffile::unusableFolderFailsAtOpen()

@@ -4,6 +4,7 @@
 #include "gui/ErrorBox.h"
 #include "stats/UnitXiaoShouSum.h"
 #include "store/TicketStoreFactory.h"
+#include "support/DatabaseState.h"
 #include "support/KeyedSqlite.h"
 #include "support/RecordingPrinter.h"
 #include "support/Typing.h"

@@ -304,12 +304,25 @@ void TestStoreCases::datePrefixEdges()
 void TestStoreCases::dayRowsComeInIssueOrder_data()
 {
     QTest::addColumn<QString>("backend");
-    addCase(u"interleaved days"_qs);
+    QTest::addColumn<QString>("datePattern");
+    QTest::addColumn<QString>("platePattern");
+    QTest::addColumn<QStringList>("expectedPlates");
+    addCase(u"interleaved days"_qs, u"2026-12-01"_qs, u"%"_qs,
+            QStringList{u"Z9"_qs, u"A1"_qs, u"M5"_qs, u"K7"_qs});
+    // The date index holds the later day's ticket after the earlier day's: issue order is not date order.
+    addCase(u"a month by its index"_qs, u"2026-12%"_qs, u"%"_qs,
+            QStringList{u"Z9"_qs, u"A1"_qs, u"M5"_qs, u"C3"_qs, u"K7"_qs});
+    addCase(u"a month and a plate"_qs, u"2026-12%"_qs, u"_3"_qs, QStringList{u"C3"_qs});
+    addCase(u"every date"_qs, u"%"_qs, u"%"_qs,
+            QStringList{u"Z9"_qs, u"A1"_qs, u"B2"_qs, u"M5"_qs, u"C3"_qs, u"K7"_qs});
 }
 
 void TestStoreCases::dayRowsComeInIssueOrder()
 {
     QFETCH(QString, backend);
+    QFETCH(QString, datePattern);
+    QFETCH(QString, platePattern);
+    QFETCH(QStringList, expectedPlates);
     StoreFixture fixture(backend);
     const QString day = u"2026-12-01"_qs;
     // Plates out of sort order and other days between, before and after the day in date order.
@@ -320,8 +333,7 @@ void TestStoreCases::dayRowsComeInIssueOrder()
     fixture.store().appendTicket(ticket(u"C3"_qs, u"2026-12-02"_qs));
     fixture.store().appendTicket(ticket(u"K7"_qs, day, u"09:30:00"_qs));
 
-    QCOMPARE(plates(fixture.store().dayQuery(day, u"%"_qs)),
-             (QStringList{u"Z9"_qs, u"A1"_qs, u"M5"_qs, u"K7"_qs}));
+    QCOMPARE(plates(fixture.store().dayQuery(datePattern, platePattern)), expectedPlates);
 }
 
 void TestStoreCases::appendedTicketIsFoundRightAway_data()

@@ -4,8 +4,8 @@
 #include "app/Settings.h"
 #include "store/SqlCipherStore.h"
 #include "store/TicketStoreFactory.h"
-#include "support/AdminRun.h"
 #include "support/ErrorOf.h"
+#include "support/FileBytes.h"
 #include "support/KeyedSqlite.h"
 
 #include <QDir>

@@ -1,6 +1,5 @@
 #include "support/AdminRun.h"
 
-#include <QFile>
 #include <QProcess>
 
 AdminRun runAdmin(const QStringList& arguments, const QString& program)
@@ -10,10 +9,4 @@ AdminRun runAdmin(const QStringList& arguments, const QString& program)
     process.waitForFinished();
     return AdminRun{process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
                     process.readAllStandardOutput(), process.readAllStandardError()};
-}
-
-QByteArray fileBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/FileBytes.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -13,6 +15,3 @@ struct AdminRun
 };
 
 AdminRun runAdmin(const QStringList& arguments, const QString& program);
-
-// The file's bytes; empty when it cannot be read.
-QByteArray fileBytes(const QString& path);

@@ -18,11 +18,3 @@ struct RecordingPrinter
 private:
     explicit RecordingPrinter(std::unique_ptr<RecordingTarget> target);
 };
-
-// The states of the database a fixture starts the windows on.
-enum class DatabaseState
-{
-    Ready,
-    Missing,
-    WrongPassword
-};
