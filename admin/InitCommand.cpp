@@ -36,7 +36,7 @@ QString runInit(const QString& settingsPath, bool ifMissing)
     if (config.isPostgreSql()) {
         return createTicketDatabase(config);
     }
-    const bool generatesPassword = config.password.isEmpty() && config.passwordProblem.isEmpty();
+    const bool generatesPassword = config.password.isEmpty() && config.settingsProblem.isEmpty();
     if (generatesPassword) {
         if (const QString problem = settings.privacyProblem(); !problem.isEmpty()) {
             throw Error(problem);

@@ -12,8 +12,11 @@ struct DatabaseConfig
     QString backend = SqlCipher.toString();
     QString path; // SQLCipher file
     QString password;
-    // Set when the password must not be used (an untrusted settings file); opening then fails with it.
-    QString passwordProblem;
+    // Set when the settings must not be used as they are (an untrusted or unreadable file, a value
+    // cut short, a port that is no number); opening then fails with it.
+    QString settingsProblem;
+    // What opening says when there is no password.
+    QString noPasswordReason = QStringLiteral("No database password is set (Database/Password)");
     QString pgHost = QStringLiteral("127.0.0.1");
     int pgPort = 5432;
     QString pgName = QStringLiteral("ctprint");

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSettings>
 
 namespace {
@@ -47,17 +48,76 @@ DatabaseConfig Settings::databaseConfig() const
     config.backend = value(SettingsKey::DatabaseBackend, config.backend);
     config.path = resolvedPath(value(SettingsKey::DatabasePath, QStringLiteral("data.db")));
     config.password = value(SettingsKey::DatabasePassword);
-    if (!config.password.isEmpty()) {
-        config.passwordProblem = privacyProblem();
-        if (!config.passwordProblem.isEmpty()) {
-            config.password.clear();
-        }
-    }
+    config.noPasswordReason =
+        exists() ? QStringLiteral("The settings file \"%1\" holds no database password (Database/Password)")
+                       .arg(m_filePath)
+                 : QStringLiteral("The settings file \"%1\" does not exist (ctprint-admin init creates it "
+                                  "together with the database)")
+                       .arg(m_filePath);
     config.pgHost = value(SettingsKey::PostgresHost, config.pgHost);
-    config.pgPort = value(SettingsKey::PostgresPort, QString::number(config.pgPort)).toInt();
+    const QString port = value(SettingsKey::PostgresPort, QString::number(config.pgPort));
+    bool portIsNumber = false;
+    config.pgPort = port.toInt(&portIsNumber);
     config.pgName = value(SettingsKey::PostgresName, config.pgName);
     config.pgUser = value(SettingsKey::PostgresUser, config.pgUser);
+
+    for (const QString& problem :
+         {readProblem(), cutPasswordProblem(), config.password.isEmpty() ? QString() : privacyProblem(),
+          !config.isPostgreSql() || (portIsNumber && config.pgPort > 0 && config.pgPort < 65536)
+              ? QString()
+              : QStringLiteral("PostgreSQL/Port in the settings file \"%1\" is not a port "
+                               "number: \"%2\"")
+                    .arg(m_filePath, port)}) {
+        if (!problem.isEmpty()) {
+            config.settingsProblem = problem;
+            config.password.clear();
+            break;
+        }
+    }
     return config;
+}
+
+QString Settings::readProblem() const
+{
+    if (!exists()) {
+        return {};
+    }
+    QFile file(m_filePath);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return QStringLiteral("The settings file \"%1\" cannot be read: %2")
+            .arg(m_filePath, file.errorString());
+    }
+    const QSettings settings(m_filePath, QSettings::IniFormat);
+    if (settings.status() != QSettings::NoError) {
+        return QStringLiteral("The settings file \"%1\" is not a valid settings file").arg(m_filePath);
+    }
+    return {};
+}
+
+QString Settings::cutPasswordProblem() const
+{
+    // Qt's INI reader takes an unquoted ";" as the start of a comment, so Password=ab;cd would
+    // silently key the database with "ab". The value itself is never shown.
+    QFile file(m_filePath);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    static const QRegularExpression section(QStringLiteral(R"(^\s*\[(.*)\]\s*$)"));
+    static const QRegularExpression password(QStringLiteral(R"(^\s*Password\s*=\s*(.*)$)"));
+    QString current;
+    for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
+        if (const auto match = section.match(line); match.hasMatch()) {
+            current = match.captured(1).trimmed();
+        } else if (const auto match = password.match(line); match.hasMatch() && current == u"Database" &&
+                                                            !match.captured(1).startsWith(u'"') &&
+                                                            match.captured(1).contains(u';')) {
+            return QStringLiteral(
+                       "The database password in the settings file \"%1\" holds a \";\", which starts a "
+                       "comment there; put the whole value in double quotes (Password=\"...\")")
+                .arg(m_filePath);
+        }
+    }
+    return {};
 }
 
 QString Settings::captionContact() const

@@ -49,6 +49,8 @@ public:
 private:
     QString value(QStringView key, const QString& fallback = {}) const;
     QString resolvedPath(const QString& path) const;
+    QString readProblem() const;
+    QString cutPasswordProblem() const;
     void createPrivateFile() const;
 
     QString m_filePath;

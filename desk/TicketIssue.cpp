@@ -18,7 +18,33 @@ bool TicketIssue::issue(const QString& shopName, TicketRecord ticket)
     PrintJob job(m_printer);
     auto staged = m_store.stageTicket(ticket);
     writeTicketReceipt(m_printer, shopName, ticket);
-    job.close();
-    staged->commit();
+    job.finishDrawing();
+    // The printer gets the receipt only once the row is durably stored, so that no guest ever
+    // holds a ticket the hotel has no record of.
+    try {
+        staged->commit();
+    } catch (const CommitOutcomeUnknown& error) {
+        throw Error(QStringLiteral("The ticket may have been stored: the connection to the database was lost "
+                                   "while it was being saved (%1). Nothing was printed; check the statistics "
+                                   "before issuing it again")
+                        .arg(error.message()));
+    }
+    try {
+        job.handOver();
+    } catch (const Error& printerError) {
+        removeUnprinted(staged->rowId(), printerError);
+    }
     return true;
+}
+
+void TicketIssue::removeUnprinted(qint64 rowId, const Error& printerError)
+{
+    try {
+        m_store.removeTicket(rowId);
+    } catch (const Error& storeError) {
+        throw Error(
+            QStringLiteral("The ticket is stored but was not printed: %1 (removing it again failed: %2)")
+                .arg(printerError.message(), storeError.message()));
+    }
+    throw printerError;
 }

@@ -4,11 +4,14 @@
 
 #include <QtGlobal>
 
+class Error;
 class PrinterLineDevice;
 class TicketStore;
 
-// Issues one parking ticket: the row is written in a transaction, the receipt printed, and the
-// row committed once the printer has taken the job, so no guest holds a ticket without a record.
+// Issues one parking ticket: the row is written in a transaction, the receipt drawn, the row
+// committed, and only then the receipt handed to the printer. A receipt the printer refuses takes
+// its row away again, so that no guest holds a ticket without a record and no record claims a
+// ticket nobody holds.
 class TicketIssue
 {
     Q_DISABLE_COPY(TicketIssue)
@@ -22,6 +25,8 @@ public:
     bool issue(const QString& shopName, TicketRecord ticket);
 
 private:
+    [[noreturn]] void removeUnprinted(qint64 rowId, const Error& printerError);
+
     TicketStore& m_store;
     PrinterLineDevice& m_printer;
 };

@@ -79,7 +79,8 @@ std::unique_ptr<PrintSurface> CupsPrinterTarget::beginJob()
     const QString title = nextJobTitle();
     return std::make_unique<PdfJobSurface>(
         std::move(file), *m_pageLayout, [this, title](QTemporaryFile& pdf) { submit(pdf, title); },
-        printerNotValid().message());
+        printerNotValid().message(),
+        QStringLiteral("the folder \"%1\"").arg(QDir::toNativeSeparators(QDir::tempPath())));
 }
 
 QString CupsPrinterTarget::nextJobTitle()

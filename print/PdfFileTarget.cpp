@@ -1,6 +1,7 @@
 #include "print/PdfFileTarget.h"
 
 #include "app/Error.h"
+#include "print/DurableFiles.h"
 #include "print/PdfJobSurface.h"
 
 #include <QDir>
@@ -8,10 +9,17 @@
 #include <QPageSize>
 #include <QTemporaryFile>
 
+namespace {
+// A receipt is written under a hidden name and gets its real one only once it is complete.
+const QString PartialReceipts = QStringLiteral(".receipt-*.part");
+} // namespace
+
 PdfFileTarget::PdfFileTarget(QString directory, Clock clock)
     : m_directory(std::move(directory))
     , m_clock(std::move(clock))
-{}
+{
+    removeAbandonedFiles(m_directory, PartialReceipts);
+}
 
 QPageLayout PdfFileTarget::receiptPageLayout()
 {
@@ -26,16 +34,16 @@ std::unique_ptr<PrintSurface> PdfFileTarget::beginJob()
     if (!QDir().mkpath(m_directory)) {
         throw Error(QStringLiteral("Cannot create the receipt folder \"%1\"").arg(shownPath));
     }
-    // The job is written under a hidden name and gets its real one only once it is complete.
     auto file =
         std::make_unique<QTemporaryFile>(QDir(m_directory).filePath(QStringLiteral(".receipt-XXXXXX.part")));
-    if (!file->open()) {
+    if (!file->open() || !claimFile(*file)) {
         throw Error(QStringLiteral("Cannot write receipts to the folder \"%1\": %2")
                         .arg(shownPath, file->errorString()));
     }
     return std::make_unique<PdfJobSurface>(
         std::move(file), receiptPageLayout(), [this](QTemporaryFile& pdf) { keep(pdf); },
-        QStringLiteral("Cannot write receipts to the folder \"%1\"").arg(shownPath));
+        QStringLiteral("Cannot write receipts to the folder \"%1\"").arg(shownPath),
+        QStringLiteral("the folder \"%1\"").arg(shownPath));
 }
 
 void PdfFileTarget::keep(QTemporaryFile& pdf)
@@ -60,12 +68,21 @@ void PdfFileTarget::keep(QTemporaryFile& pdf)
         }
         // Renaming never replaces an existing file, so a name taken meanwhile just moves us on.
         if (pdf.rename(name)) {
+            // The new name must survive a power cut as the committed ticket does; a receipt
+            // whose name may be lost is no receipt.
+            if (!syncFolder(m_directory)) {
+                QFile::remove(name);
+                throw Error(
+                    QStringLiteral("Cannot save the receipt in the folder \"%1\": the folder cannot be "
+                                   "written to disk")
+                        .arg(QDir::toNativeSeparators(m_directory)));
+            }
             pdf.setAutoRemove(false);
             return;
         }
         if (!QFileInfo::exists(name)) {
-            throw Error(QStringLiteral("Cannot save the receipt as %1: %2")
-                            .arg(QDir::toNativeSeparators(name), pdf.errorString()));
+            throw Error(QStringLiteral("Cannot save the receipt in the folder \"%1\": %2")
+                            .arg(QDir::toNativeSeparators(m_directory), pdf.errorString()));
         }
     }
 }

@@ -2,6 +2,8 @@
 
 #include "app/Error.h"
 
+#include "print/DurableFiles.h"
+
 #include <QFontMetrics>
 
 namespace {
@@ -10,13 +12,18 @@ const QString PrinterFontFamily = QStringLiteral("MS Sans Serif");
 } // namespace
 
 PdfJobSurface::PdfJobSurface(std::unique_ptr<QTemporaryFile> file, const QPageLayout& layout,
-                             Delivery delivery, const QString& beginFailure)
+                             Delivery delivery, const QString& beginFailure, QString place)
     : m_file(std::move(file))
-    , m_writer(m_file.get())
+    , m_buffer(&m_pdf)
+    , m_writer(&m_buffer)
     , m_delivery(std::move(delivery))
+    , m_place(std::move(place))
 {
     m_writer.setResolution(Resolution);
     m_writer.setCreator(QStringLiteral("ctprint"));
+    // Drawn in memory and written out whole at the end, so that a full disk is told apart from a
+    // drawing that failed, with the system's own reason.
+    m_buffer.open(QIODevice::WriteOnly);
     if (!m_file->isOpen() || !m_writer.setPageLayout(layout) || !m_painter.begin(&m_writer)) {
         m_file->remove();
         throw Error(beginFailure);
@@ -72,13 +79,22 @@ void PdfJobSurface::newPage()
     }
 }
 
-void PdfJobSurface::finish()
+void PdfJobSurface::finishDrawing()
 {
-    const bool drawn = m_painter.end() && !m_pageFailed;
-    if (!drawn || !m_file->flush()) {
-        throw Error(QStringLiteral("The receipt could not be written to %1: %2")
-                        .arg(m_file->fileName(), m_file->errorString()));
+    if (!m_painter.end() || m_pageFailed) {
+        throw Error(QStringLiteral("The receipt could not be drawn"));
     }
+    m_buffer.close();
+    // On disk before it counts as finished: the job may be handed over after a commit that a
+    // power cut must not separate from its receipt.
+    if (m_file->write(m_pdf) != m_pdf.size() || !m_file->flush() || !syncToDisk(*m_file)) {
+        throw Error(
+            QStringLiteral("The receipt could not be written in %1: %2").arg(m_place, m_file->errorString()));
+    }
+}
+
+void PdfJobSurface::handOver()
+{
     m_delivery(*m_file);
 }
 

@@ -20,8 +20,11 @@ public:
     virtual void drawText(int x, int top, const QString& text) = 0;
     virtual void newPage() = 0;
 
-    // Ends the job and hands it to the printer; throws Error when the job is refused.
-    virtual void finish() = 0;
+    // Ends the drawing: the job is complete and ready, and nothing of it has reached the printer.
+    // Throws Error when the job cannot be completed.
+    virtual void finishDrawing() = 0;
+    // Hands the finished job to the printer; throws Error when the printer does not take it.
+    virtual void handOver() = 0;
     // Discards the job; nothing reaches the printer.
     virtual void abort() = 0;
 };

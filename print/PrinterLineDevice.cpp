@@ -101,7 +101,7 @@ void PrinterLineDevice::setSize(int points)
 
 void PrinterLineDevice::writeLine(const QString& text)
 {
-    if (!m_surface) {
+    if (!m_surface || m_drawn) {
         throw Error(QStringLiteral("Printer is not currently printing"));
     }
     drawWrapped(printableText(text));
@@ -109,23 +109,46 @@ void PrinterLineDevice::writeLine(const QString& text)
     pumpEvents();
 }
 
-void PrinterLineDevice::close()
+void PrinterLineDevice::finishDrawing()
+{
+    if (!m_surface || m_drawn) {
+        return;
+    }
+    pumpEvents();
+    try {
+        m_surface->finishDrawing();
+    } catch (...) {
+        abort();
+        throw;
+    }
+    m_drawn = true;
+}
+
+void PrinterLineDevice::handOver()
 {
     if (!m_surface) {
         return;
     }
-    pumpEvents();
+    finishDrawing();
     auto surface = std::move(m_surface);
+    m_drawn = false;
     try {
-        surface->finish();
+        surface->handOver();
     } catch (...) {
         surface->abort();
         throw;
     }
 }
 
+void PrinterLineDevice::close()
+{
+    finishDrawing();
+    handOver();
+}
+
 void PrinterLineDevice::abort()
 {
+    m_drawn = false;
     if (auto surface = std::move(m_surface)) {
         surface->abort();
     }
@@ -181,6 +204,12 @@ PrintJob::~PrintJob()
     if (!m_closed) {
         m_device.abort();
     }
+}
+
+void PrintJob::handOver()
+{
+    m_closed = true;
+    m_device.handOver();
 }
 
 void PrintJob::close()

@@ -23,7 +23,13 @@ public:
     void open();
     void setSize(int points);
     void writeLine(const QString& text);
-    // Finishes the job; throws when the printer refuses it (the job is then discarded).
+    // Finishes the job's drawing: complete, and nothing of it at the printer yet. The job stays
+    // open until it is handed over or aborted.
+    void finishDrawing();
+    // Hands the finished job to the printer; throws when the printer refuses it (the job is then
+    // discarded).
+    void handOver();
+    // Finishes the drawing and hands the job over.
     void close();
     // Discards an open job, so that the next one can start.
     void abort();
@@ -49,6 +55,7 @@ private:
     int m_right = 0;
     int m_bottom = 0;
     int m_lineHeight = 0;
+    bool m_drawn = false;
 };
 
 // One receipt's job: opened on construction, discarded on destruction unless closed.
@@ -60,6 +67,8 @@ public:
     explicit PrintJob(PrinterLineDevice& device);
     ~PrintJob();
 
+    void finishDrawing() { m_device.finishDrawing(); }
+    void handOver();
     void close();
 
 private:

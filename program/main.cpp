@@ -1,5 +1,6 @@
 #include "app/ApplicationTitle.h"
 #include "app/Settings.h"
+#include "desk/StartupCheck.h"
 #include "desk/UnitCTPrint.h"
 #include "gui/Application.h"
 #include "gui/Fonts.h"
@@ -19,8 +20,14 @@ int main(int argc, char** argv)
     // Declared before the windows, so that both outlive them.
     const std::unique_ptr<TicketStore> store = createTicketStore(settings.databaseConfig());
     PrinterLineDevice printer(createPrintTarget(settings.pdfDirectory()));
-    // While a receipt spools the windows stay responsive, as with a printer driver's abort callback.
-    printer.setEventPump([] { QCoreApplication::processEvents(); });
+    // While a receipt spools or the database keeps the desk waiting, the windows stay responsive,
+    // as with a printer driver's abort callback.
+    const auto pumpEvents = [] {
+        QCoreApplication::processEvents();
+    };
+    printer.setEventPump(pumpEvents);
+    store->setEventPump(pumpEvents);
+    StartupCheck startupCheck(settings.databaseConfig());
 
     TFormCTPrint FormCTPrint(settings, *store, printer);
     TFormXiaoShouSum FormXiaoShouSum(*store, FormCTPrint.shopName(), printer);
@@ -28,5 +35,6 @@ int main(int argc, char** argv)
                      &TFormXiaoShouSum::showOrRaise);
 
     FormCTPrint.show();
+    startupCheck.start();
     return app.exec();
 }

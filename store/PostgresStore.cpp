@@ -25,7 +25,8 @@ constexpr const char* CreateIndexSql =
 constexpr const char* ColumnCheckSql =
     "SELECT id, 房间号, 车牌号, 服务员, 日期, 时间 FROM xiaoshou WHERE false";
 constexpr const char* InsertSql =
-    "INSERT INTO xiaoshou (房间号, 车牌号, 服务员, 日期, 时间) VALUES ($1, $2, $3, $4, $5)";
+    "INSERT INTO xiaoshou (房间号, 车牌号, 服务员, 日期, 时间) VALUES ($1, $2, $3, $4, $5) RETURNING id";
+constexpr const char* RemoveSql = "DELETE FROM xiaoshou WHERE id = $1";
 
 // The day query matches as SQLite's LIKE does: "%" and "_", no escape character (ESCAPE ''), and
 // only A-Z folded to a-z (lower() and ILIKE would fold every letter). A pattern without an ASCII
@@ -77,6 +78,8 @@ QString fixedPrefixPattern(const QString& pattern)
 constexpr const char* ConnectTimeoutSeconds = "10";
 constexpr const char* UnacknowledgedTimeoutMilliseconds = "15000";
 constexpr const char* KeepaliveIdleSeconds = "60";
+// No statement runs longer on the server.
+constexpr const char* StatementTimeoutOption = "-c statement_timeout=5000";
 
 // The provider's text. A server error is its primary message, without the severity label and the
 // context libpq appends (statement position, PL/pgSQL context); a failure of libpq itself, such as
@@ -155,12 +158,15 @@ class PostgresStagedTicket : public StagedTicket
 
 public:
     PostgresStagedTicket(std::shared_ptr<PostgresStore::Session> session,
-                         std::unique_ptr<pqxx::work> transaction)
+                         std::unique_ptr<pqxx::work> transaction, qint64 rowId)
         : m_session(std::move(session))
         , m_transaction(std::move(transaction))
+        , m_rowId(rowId)
     {
         m_session->staged = m_transaction.get();
     }
+
+    qint64 rowId() const override { return m_rowId; }
 
     // An uncommitted transaction is rolled back as it is destroyed.
     ~PostgresStagedTicket() override { end(); }
@@ -176,6 +182,10 @@ public:
         try {
             m_transaction->commit();
             m_committed = true;
+        } catch (const pqxx::in_doubt_error& error) {
+            markBrokenBy(error, m_session.get());
+            end();
+            throw CommitOutcomeUnknown(providerMessage(error));
         } catch (const std::exception& error) {
             markBrokenBy(error, m_session.get());
             end();
@@ -193,6 +203,7 @@ private:
 
     std::shared_ptr<PostgresStore::Session> m_session;
     std::unique_ptr<pqxx::work> m_transaction;
+    qint64 m_rowId;
     bool m_committed = false;
 };
 } // namespace
@@ -201,8 +212,8 @@ PostgresStore::Session& PostgresStore::connectedSession()
 {
     if (!isConnected()) {
         m_session.reset();
-        if (!m_config.passwordProblem.isEmpty()) {
-            throw Error(m_config.passwordProblem);
+        if (!m_config.settingsProblem.isEmpty()) {
+            throw Error(m_config.settingsProblem);
         }
         m_session = std::make_shared<Session>(connectionString(m_config));
     }
@@ -272,6 +283,7 @@ std::string PostgresStore::connectionString(const DatabaseConfig& config)
         {"keepalives_interval", QStringLiteral("10")},
         {"keepalives_count", QStringLiteral("3")},
         {"application_name", QStringLiteral("ctprint")},
+        {"options", QString::fromLatin1(StatementTimeoutOption)},
     };
     std::string conninfo;
     for (const auto& [keyword, value] : parameters) {
@@ -290,8 +302,8 @@ std::string PostgresStore::connectionString(const DatabaseConfig& config)
 
 QString PostgresStore::createSchema(const DatabaseConfig& config, const std::function<void()>& beforeFinish)
 {
-    if (!config.passwordProblem.isEmpty()) {
-        throw Error(config.passwordProblem);
+    if (!config.settingsProblem.isEmpty()) {
+        throw Error(config.settingsProblem);
     }
     if (config.password.isEmpty()) {
         throw Error(
@@ -409,10 +421,23 @@ std::unique_ptr<StagedTicket> PostgresStore::stageTicket(const TicketRecord& tic
             transaction = std::make_unique<pqxx::work>(connectedSession().connection);
         }
         // The insert itself is never sent twice.
-        transaction->exec_params0(InsertSql, ticket.room.toStdString(), ticket.plate.toStdString(),
-                                  ticket.attendant.toStdString(), ticket.date.toStdString(),
-                                  ticket.time.toStdString());
-        return std::make_unique<PostgresStagedTicket>(m_session, std::move(transaction));
+        const pqxx::row inserted = transaction->exec_params1(
+            InsertSql, ticket.room.toStdString(), ticket.plate.toStdString(), ticket.attendant.toStdString(),
+            ticket.date.toStdString(), ticket.time.toStdString());
+        return std::make_unique<PostgresStagedTicket>(m_session, std::move(transaction),
+                                                      inserted[0].as<qint64>());
+    });
+}
+
+void PostgresStore::removeTicket(qint64 rowId)
+{
+    if (m_session && m_session->staged) {
+        throw Error(QStringLiteral("cannot start a transaction within a transaction"));
+    }
+    withProviderErrors([&] {
+        pqxx::work transaction(connectedSession().connection);
+        transaction.exec_params0(RemoveSql, rowId);
+        transaction.commit();
     });
 }
 

@@ -45,6 +45,7 @@ public:
     bool isTicketTableOpen() const override;
 
     std::unique_ptr<StagedTicket> stageTicket(const TicketRecord& ticket) override;
+    void removeTicket(qint64 rowId) override;
 
     QList<TicketRecord> dayQuery(const QString& datePattern, const QString& platePattern) override;
 

@@ -1,10 +1,14 @@
 #include "store/SqlCipherStore.h"
 
 #include "app/Error.h"
+#include "store/LikeMatch.h"
 #include "store/TicketRowReader.h"
 
+#include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 
 #include <sqlcipher/sqlite3.h>
 
@@ -14,8 +18,17 @@
 namespace {
 using Statement = std::unique_ptr<sqlite3_stmt, SqlCipherStore::StatementFinalizer>;
 
-// Long enough to outlast another desk's commit on the same file, short enough not to hang the desk.
-constexpr int BusyTimeoutMs = 5000;
+// Inside SQLite a statement waits only briefly for a lock: the desk must not freeze.
+constexpr int BusyTimeoutMs = 50;
+// How long a write waits for another program's write lock (another desk's commit, a backup, the
+// sqlcipher tool), retried between event pumps so that the window goes on meanwhile.
+constexpr int WriteLockWaitMs = 5000;
+constexpr int WriteLockRetryMs = 20;
+// No query runs longer than this; while one runs, events are pumped about this often.
+constexpr int QueryLimitMs = 5000;
+constexpr int QueryPumpMs = 30;
+// The virtual machine steps between two looks at the clock.
+constexpr int ProgressSteps = 1000;
 
 // 日期 is NOCASE so that the default, case-insensitive LIKE on it can be served by the index.
 constexpr const char* SchemaSql = "BEGIN;"
@@ -202,9 +215,12 @@ class SqlCipherStagedTicket : public StagedTicket
     Q_DISABLE_COPY(SqlCipherStagedTicket)
 
 public:
-    explicit SqlCipherStagedTicket(sqlite3* db)
+    SqlCipherStagedTicket(sqlite3* db, qint64 rowId)
         : m_db(db)
+        , m_rowId(rowId)
     {}
+
+    qint64 rowId() const override { return m_rowId; }
 
     ~SqlCipherStagedTicket() override
     {
@@ -226,8 +242,21 @@ public:
 
 private:
     sqlite3* m_db;
+    qint64 m_rowId;
     bool m_committed = false;
 };
+
+void likeFunction(sqlite3_context* context, int, sqlite3_value** arguments)
+{
+    const auto* pattern = reinterpret_cast<const char*>(sqlite3_value_text(arguments[0]));
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(arguments[1]));
+    if (!pattern || !text) {
+        sqlite3_result_null(context);
+        return;
+    }
+    sqlite3_result_int(context, likeMatches({pattern, sqlite3_value_bytes(arguments[0])},
+                                            {text, sqlite3_value_bytes(arguments[1])}));
+}
 
 void removeDatabaseFiles(const QString& path)
 {
@@ -255,8 +284,8 @@ SqlCipherStore::~SqlCipherStore() = default;
 
 SqlCipherStore::Connection SqlCipherStore::openKeyed(const DatabaseConfig& config, int openFlags)
 {
-    if (!config.passwordProblem.isEmpty()) {
-        throw Error(config.passwordProblem);
+    if (!config.settingsProblem.isEmpty()) {
+        throw Error(config.settingsProblem);
     }
     sqlite3* handle = nullptr;
     const int opened = sqlite3_open_v2(config.path.toUtf8().constData(), &handle, openFlags, nullptr);
@@ -265,10 +294,12 @@ SqlCipherStore::Connection SqlCipherStore::openKeyed(const DatabaseConfig& confi
     if (opened != SQLITE_OK) {
         throw Error(QString::fromUtf8(db ? sqlite3_errmsg(db.get()) : sqlite3_errstr(opened)));
     }
-    // SQLCipher refuses an empty key without a message; without a key an encrypted file fails the
-    // probe below with SQLite's own text, as any wrong password does.
+    // SQLCipher refuses an empty key without a message: say where the key is missing.
+    if (config.password.isEmpty()) {
+        throw Error(config.noPasswordReason);
+    }
     const QByteArray key = config.password.toUtf8();
-    if (!key.isEmpty() && sqlite3_key(db.get(), key.constData(), int(key.size())) != SQLITE_OK) {
+    if (sqlite3_key(db.get(), key.constData(), int(key.size())) != SQLITE_OK) {
         throwLastError(db.get());
     }
     sqlite3_busy_timeout(db.get(), BusyTimeoutMs);
@@ -282,8 +313,8 @@ SqlCipherStore::Connection SqlCipherStore::openKeyed(const DatabaseConfig& confi
 QString SqlCipherStore::createDatabase(const DatabaseConfig& config,
                                        const std::function<void()>& beforeFinish)
 {
-    if (!config.passwordProblem.isEmpty()) {
-        throw Error(config.passwordProblem);
+    if (!config.settingsProblem.isEmpty()) {
+        throw Error(config.settingsProblem);
     }
     if (config.password.isEmpty()) {
         throw Error(QStringLiteral("The database password is empty"));
@@ -321,6 +352,42 @@ QString SqlCipherStore::createDatabase(const DatabaseConfig& config,
     return QStringLiteral("SQLCipher database %1").arg(config.path);
 }
 
+QString SqlCipherStore::quickCheck(const DatabaseConfig& config, const std::atomic<bool>& cancelled)
+{
+    Connection db;
+    try {
+        db = openKeyed(config, SQLITE_OPEN_READONLY);
+    } catch (const Error&) {
+        return {};
+    }
+    sqlite3_progress_handler(
+        db.get(), ProgressSteps,
+        [](void* flag) { return static_cast<const std::atomic<bool>*>(flag)->load() ? 1 : 0; },
+        const_cast<std::atomic<bool>*>(&cancelled));
+    QStringList problems;
+    try {
+        Statement check = prepare(db.get(), "PRAGMA quick_check");
+        int stepped = SQLITE_OK;
+        while ((stepped = sqlite3_step(check.get())) == SQLITE_ROW) {
+            problems << columnText(check.get(), 0);
+        }
+        if (stepped == SQLITE_INTERRUPT) {
+            return {};
+        }
+        if (stepped != SQLITE_DONE) {
+            problems = {QString::fromUtf8(sqlite3_errmsg(db.get()))};
+        }
+    } catch (const Error& error) {
+        problems = {error.message()};
+    }
+    if (problems == QStringList{QStringLiteral("ok")}) {
+        return {};
+    }
+    return QStringLiteral("The database file \"%1\" is damaged (%2). Tickets are still issued, but close the "
+                          "desk soon and restore the database from its last backup")
+        .arg(QDir::toNativeSeparators(config.path), problems.value(0));
+}
+
 QByteArray SqlCipherStore::dayQueryStatement(const QString& datePattern, const QString& platePattern)
 {
     const DayQueryPlan plan = planDayQuery(datePattern.toUtf8(), platePattern.toUtf8());
@@ -334,7 +401,63 @@ void SqlCipherStore::openConnection()
         return;
     }
     // Only the GUI thread uses the connection, so SQLite's lock around every call is not needed.
-    m_db = openKeyed(m_config, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX);
+    Connection db = openKeyed(m_config, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX);
+    if (sqlite3_create_function_v2(db.get(), "like", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                   likeFunction, nullptr, nullptr, nullptr) != SQLITE_OK) {
+        throwLastError(db.get());
+    }
+    sqlite3_progress_handler(db.get(), ProgressSteps, &SqlCipherStore::onProgress, this);
+    m_db = std::move(db);
+}
+
+int SqlCipherStore::onProgress(void* store)
+{
+    auto& self = *static_cast<SqlCipherStore*>(store);
+    if (!self.m_queryRunning) {
+        return 0;
+    }
+    if (self.m_query.hasExpired()) {
+        self.m_queryTimedOut = true;
+        return 1;
+    }
+    // The store refuses any use from the handlers run here: SQLite's connection is mid-statement.
+    if (self.m_sincePump.hasExpired(QueryPumpMs)) {
+        self.pumpEvents();
+        self.m_sincePump.restart();
+    }
+    return 0;
+}
+
+SqlCipherStore::BusyScope::BusyScope(SqlCipherStore& store)
+    : m_store(store)
+{
+    if (m_store.m_busy) {
+        throw Error(QStringLiteral("The database is busy with another request; try again in a moment"));
+    }
+    m_store.m_busy = true;
+}
+
+SqlCipherStore::BusyScope::~BusyScope()
+{
+    m_store.m_busy = false;
+}
+
+void SqlCipherStore::beginWrite()
+{
+    const QDeadlineTimer deadline(WriteLockWaitMs);
+    for (;;) {
+        const int begun = sqlite3_exec(m_db.get(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        if (begun == SQLITE_OK) {
+            return;
+        }
+        if (begun != SQLITE_BUSY || deadline.hasExpired()) {
+            throwLastError(m_db.get());
+        }
+        // Another program holds the write lock. Waiting here, outside SQLite, lets the window
+        // repaint and its clock tick; nothing run meanwhile may use this store (it is busy).
+        pumpEvents();
+        QThread::msleep(WriteLockRetryMs);
+    }
 }
 
 bool SqlCipherStore::isConnected() const
@@ -360,10 +483,11 @@ bool SqlCipherStore::isTicketTableOpen() const
 
 std::unique_ptr<StagedTicket> SqlCipherStore::stageTicket(const TicketRecord& ticket)
 {
+    const BusyScope busy(*this);
     if (!isTicketTableOpen()) {
         openTicketTable();
     }
-    execute(m_db.get(), "BEGIN IMMEDIATE");
+    beginWrite();
     try {
         const StatementReset reset(m_insert.get());
         bindText(m_insert.get(), 1, ticket.room);
@@ -378,11 +502,35 @@ std::unique_ptr<StagedTicket> SqlCipherStore::stageTicket(const TicketRecord& ti
         sqlite3_exec(m_db.get(), "ROLLBACK", nullptr, nullptr, nullptr);
         throw;
     }
-    return std::make_unique<SqlCipherStagedTicket>(m_db.get());
+    return std::make_unique<SqlCipherStagedTicket>(m_db.get(), sqlite3_last_insert_rowid(m_db.get()));
+}
+
+void SqlCipherStore::removeTicket(qint64 rowId)
+{
+    const BusyScope busy(*this);
+    if (!isConnected()) {
+        openConnection();
+    }
+    Statement remove = prepare(m_db.get(), "DELETE FROM xiaoshou WHERE rowid = ?1");
+    beginWrite();
+    try {
+        sqlite3_bind_int64(remove.get(), 1, rowId);
+        if (sqlite3_step(remove.get()) != SQLITE_DONE) {
+            throwLastError(m_db.get());
+        }
+        remove.reset();
+        execute(m_db.get(), "COMMIT");
+    } catch (...) {
+        if (!sqlite3_get_autocommit(m_db.get())) {
+            sqlite3_exec(m_db.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+        }
+        throw;
+    }
 }
 
 QList<TicketRecord> SqlCipherStore::dayQuery(const QString& datePattern, const QString& platePattern)
 {
+    const BusyScope busy(*this);
     if (!isConnected()) {
         openConnection();
     }
@@ -401,10 +549,21 @@ QList<TicketRecord> SqlCipherStore::dayQuery(const QString& datePattern, const Q
         bindUtf8(statement, i + 1, *parameters.at(std::size_t(i)));
     }
     TicketRowReader reader;
+    m_query.setRemainingTime(QueryLimitMs);
+    m_sincePump.start();
+    m_queryRunning = true;
+    m_queryTimedOut = false;
     int stepped = SQLITE_OK;
     while ((stepped = sqlite3_step(statement)) == SQLITE_ROW) {
         reader.add(sqlite3_column_int64(statement, 0), columnUtf8(statement, 1), columnUtf8(statement, 2),
                    columnUtf8(statement, 3), columnUtf8(statement, 4), columnUtf8(statement, 5));
+    }
+    m_queryRunning = false;
+    if (stepped == SQLITE_INTERRUPT && m_queryTimedOut) {
+        throw Error(
+            QStringLiteral("The query took longer than %1 seconds and was stopped; narrow the date or "
+                           "plate pattern")
+                .arg(QueryLimitMs / 1000));
     }
     if (stepped != SQLITE_DONE) {
         throwLastError(m_db.get());

@@ -4,9 +4,12 @@
 #include "store/TicketStore.h"
 
 #include <QByteArray>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QtGlobal>
 
 #include <array>
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -34,6 +37,11 @@ public:
     // bound as ?3 and ?4.
     static QByteArray dayQueryStatement(const QString& datePattern, const QString& platePattern);
 
+    // PRAGMA quick_check on a connection of its own, for a thread other than the store's: empty
+    // when the file is sound or cannot be opened (opening reports that), else what is wrong.
+    // Setting `cancelled` stops it.
+    static QString quickCheck(const DatabaseConfig& config, const std::atomic<bool>& cancelled);
+
     void openConnection() override;
     bool isConnected() const override;
 
@@ -41,6 +49,7 @@ public:
     bool isTicketTableOpen() const override;
 
     std::unique_ptr<StagedTicket> stageTicket(const TicketRecord& ticket) override;
+    void removeTicket(qint64 rowId) override;
 
     QList<TicketRecord> dayQuery(const QString& datePattern, const QString& platePattern) override;
 
@@ -58,6 +67,22 @@ private:
     using Statement = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
 
     static Connection openKeyed(const DatabaseConfig& config, int openFlags);
+    static int onProgress(void* store);
+    // Starts a write transaction, waiting for another program's write lock a bounded time.
+    void beginWrite();
+
+    // Marks the store in use for one operation; one started from events pumped meanwhile fails.
+    class BusyScope
+    {
+        Q_DISABLE_COPY(BusyScope)
+
+    public:
+        explicit BusyScope(SqlCipherStore& store);
+        ~BusyScope();
+
+    private:
+        SqlCipherStore& m_store;
+    };
 
     DatabaseConfig m_config;
     // Statements are declared after the connection so they are finalized before it closes.
@@ -65,4 +90,10 @@ private:
     Statement m_insert;
     // One for each way to search the date, for a plate pattern of only "%" and for any other.
     std::array<Statement, 6> m_dayQueries;
+    bool m_busy = false;
+    // While a query runs: when it must stop, and when events were last pumped.
+    QDeadlineTimer m_query;
+    QElapsedTimer m_sincePump;
+    bool m_queryRunning = false;
+    bool m_queryTimedOut = false;
 };

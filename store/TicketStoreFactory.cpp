@@ -25,6 +25,7 @@ public:
     void openTicketTable() override { throw m_error; }
     bool isTicketTableOpen() const override { return false; }
     std::unique_ptr<StagedTicket> stageTicket(const TicketRecord&) override { throw m_error; }
+    void removeTicket(qint64) override { throw m_error; }
     QList<TicketRecord> dayQuery(const QString&, const QString&) override { throw m_error; }
 
 private:

@@ -21,7 +21,7 @@ private slots:
                                                               QFileDevice::ReadUser | QFileDevice::WriteUser);
         QCOMPARE(settings.databaseConfig().password, u"s3cret 'x'"_qs);
         QCOMPARE(settings.captionContact(), u"电话 123"_qs);
-        QVERIFY(settings.databaseConfig().passwordProblem.isEmpty());
+        QVERIFY(settings.databaseConfig().settingsProblem.isEmpty());
     }
 
     void passwordReadableByOthersIsNotUsed_data()
@@ -41,9 +41,9 @@ private slots:
                                                        QFileDevice::Permissions(extra));
         const DatabaseConfig config = settings.databaseConfig();
         QVERIFY(config.password.isEmpty());
-        QVERIFY(!config.passwordProblem.contains(u"123456"_qs));
+        QVERIFY(!config.settingsProblem.contains(u"123456"_qs));
         // The error box adds nothing to the command, so that it can be pasted as shown.
-        QVERIFY(standardErrorText(config.passwordProblem)
+        QVERIFY(standardErrorText(config.settingsProblem)
                     .endsWith(u"(chmod 600 "_qs + settings.filePath() + u')'));
     }
 

@@ -105,7 +105,7 @@ private slots:
         if (fault == u"open") {
             desk.printer.log->openFailure = error;
         } else if (fault == u"finish") {
-            desk.printer.log->finishFailure = error;
+            desk.printer.log->handOverFailure = error;
         }
         const TicketRecord ticket = Desk::ticket(u"502"_qs, u"沪B88888"_qs, u"张三"_qs);
 
@@ -126,7 +126,7 @@ private slots:
 
         // Once the fault is gone the same ticket is issued.
         desk.printer.log->openFailure.clear();
-        desk.printer.log->finishFailure.clear();
+        desk.printer.log->handOverFailure.clear();
         if (fault == u"database") {
             createTicketDatabase(desk.config);
         }

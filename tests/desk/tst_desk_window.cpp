@@ -277,7 +277,7 @@ private slots:
         QFETCH(QString, error);
         DeskFixture desk;
         desk.show();
-        (fault == u"open" ? desk.printer.log->openFailure : desk.printer.log->finishFailure) = error;
+        (fault == u"open" ? desk.printer.log->openFailure : desk.printer.log->handOverFailure) = error;
         desk.edit("Edit2")->setText(u"5"_qs);
         desk.edit("Edit4")->setText(u"沪A1"_qs);
         desk.edit("Edit6")->setText(u"赵"_qs);

@@ -56,7 +56,7 @@ private slots:
     void passwordReachesServerIntact();
     void wrongPasswordInjectsNothing_data();
     void wrongPasswordInjectsNothing();
-    void passwordProblemStopsEveryConnect();
+    void settingsProblemStopsEveryConnect();
     void unreachableServerGivesProviderText();
 
     void likeMatchesSqliteDefault_data();
@@ -174,17 +174,17 @@ void TestPgStore::wrongPasswordInjectsNothing()
     QVERIFY(!message.contains(m_db->config().password));
 }
 
-void TestPgStore::passwordProblemStopsEveryConnect()
+void TestPgStore::settingsProblemStopsEveryConnect()
 {
     DatabaseConfig config = m_db->config();
-    config.passwordProblem = QStringLiteral("The settings file holds a password but others may read it");
+    config.settingsProblem = QStringLiteral("The settings file holds a password but others may read it");
     config.password.clear();
     PostgresStore store(config);
 
-    QCOMPARE(errorOf([&] { store.openConnection(); }), config.passwordProblem);
+    QCOMPARE(errorOf([&] { store.openConnection(); }), config.settingsProblem);
     QCOMPARE(errorOf([&] { store.dayQuery(QStringLiteral("%"), QStringLiteral("%")); }),
-             config.passwordProblem);
-    QCOMPARE(errorOf([&] { store.appendTicket(ticket(QStringLiteral("京A1"))); }), config.passwordProblem);
+             config.settingsProblem);
+    QCOMPARE(errorOf([&] { store.appendTicket(ticket(QStringLiteral("京A1"))); }), config.settingsProblem);
     QVERIFY(!store.isConnected());
     QVERIFY(m_db->storedTickets().isEmpty());
 }

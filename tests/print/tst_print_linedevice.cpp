@@ -287,13 +287,13 @@ void TestPrintLinedevice::refusedFinishThrowsAndDeviceOpensAgain()
 {
     Printer printer;
     PrinterLineDevice& device = printer.device;
-    printer.log->finishFailure = u"Destination \"ctprint58\" is not accepting jobs."_qs;
+    printer.log->handOverFailure = u"Destination \"ctprint58\" is not accepting jobs."_qs;
 
-    QCOMPARE(errorOf([&] { printer.print({u"refused"_qs}); }), printer.log->finishFailure);
+    QCOMPARE(errorOf([&] { printer.print({u"refused"_qs}); }), printer.log->handOverFailure);
     QVERIFY(!device.isOpen());
     QVERIFY(printer.log->jobs.first().aborted);
 
-    printer.log->finishFailure.clear();
+    printer.log->handOverFailure.clear();
     QVERIFY(printer.print({u"taken"_qs}).finished);
 }
 

@@ -99,7 +99,8 @@ void TestStoreSqlcipher::openConnectionFails_data()
     QTest::addColumn<QString>("password");
     QTest::addColumn<QString>("expected");
     QTest::newRow("wrong password") << u"database"_qs << u"wrong key"_qs << NotADatabase;
-    QTest::newRow("empty password") << u"database"_qs << QString() << NotADatabase;
+    QTest::newRow("empty password") << u"database"_qs << QString()
+                                    << u"No database password is set (Database/Password)"_qs;
     QTest::newRow("missing file") << u"none"_qs << Key << u"unable to open database file"_qs;
     QTest::newRow("not a database") << u"text"_qs << Key << NotADatabase;
 }
@@ -137,9 +138,9 @@ void TestStoreSqlcipher::untrustedSettingsPasswordIsNotUsed()
 
     const DatabaseConfig untrusted = settings.databaseConfig();
     QVERIFY(untrusted.password.isEmpty());
-    QVERIFY(untrusted.passwordProblem.contains(u"chmod 600"_qs));
+    QVERIFY(untrusted.settingsProblem.contains(u"chmod 600"_qs));
     const auto store = createTicketStore(untrusted);
-    checkFailsDisconnected(*store, untrusted.passwordProblem);
+    checkFailsDisconnected(*store, untrusted.settingsProblem);
 
     QVERIFY(QFile::setPermissions(settingsPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
     const auto trusted = createTicketStore(settings.databaseConfig());

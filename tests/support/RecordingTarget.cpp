@@ -36,10 +36,18 @@ public:
 
     void newPage() override { ++job().pages; }
 
-    void finish() override
+    void finishDrawing() override
     {
-        if (!m_log->finishFailure.isEmpty()) {
-            throw Error(m_log->finishFailure);
+        job().drawn = true;
+        if (m_log->onFinishDrawing) {
+            m_log->onFinishDrawing();
+        }
+    }
+
+    void handOver() override
+    {
+        if (!m_log->handOverFailure.isEmpty()) {
+            throw Error(m_log->handOverFailure);
         }
         job().finished = true;
     }

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 // A print target that keeps what each job drew, with fixed font metrics so that layouts can be
@@ -25,7 +26,8 @@ public:
     {
         QList<Text> texts;
         int pages = 1;
-        bool finished = false;
+        bool drawn = false;    // complete, not yet handed over
+        bool finished = false; // handed over to the printer
         bool aborted = false;
 
         // The drawn texts in order; a wrapped line gives one entry per printed line.
@@ -34,8 +36,10 @@ public:
     struct Log
     {
         QList<Job> jobs;
-        QString openFailure;   // when set, beginJob throws it
-        QString finishFailure; // when set, finish throws it
+        QString openFailure;     // when set, beginJob throws it
+        QString handOverFailure; // when set, handOver throws it
+        // Runs when a job's drawing is finished, before it is handed over: a fault in between.
+        std::function<void()> onFinishDrawing;
     };
 
     explicit RecordingTarget(int printableWidth = 384, int printableHeight = 100000);

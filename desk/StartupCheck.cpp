@@ -1,0 +1,38 @@
+#include "desk/StartupCheck.h"
+
+#include "gui/ErrorBox.h"
+#include "store/SqlCipherStore.h"
+
+StartupCheck::StartupCheck(DatabaseConfig config, QObject* parent)
+    : QObject(parent)
+    , m_config(std::move(config))
+{}
+
+StartupCheck::~StartupCheck()
+{
+    m_cancelled = true;
+    if (m_thread.joinable()) {
+        m_thread.join();
+    }
+}
+
+void StartupCheck::start()
+{
+    if (!m_config.isSqlCipher() || m_thread.joinable()) {
+        return;
+    }
+    m_thread = std::thread([this] {
+        const QString problem = SqlCipherStore::quickCheck(m_config, m_cancelled);
+        // Reported on the GUI thread; dropped when this object is gone first.
+        QMetaObject::invokeMethod(
+            this, [this, problem] { report(problem); }, Qt::QueuedConnection);
+    });
+}
+
+void StartupCheck::report(const QString& problem)
+{
+    if (!problem.isEmpty()) {
+        showStandardError(problem);
+    }
+    emit finished(problem);
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "app/DatabaseConfig.h"
+
+#include <QObject>
+
+#include <atomic>
+#include <thread>
+
+// Looks for damage in the database file on a thread of its own once the desk is up, so that a
+// damaged database is found at the start of the day, not when the statistics fail at its end.
+// Damage is shown in the standard error box; the desk goes on issuing.
+class StartupCheck : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY(StartupCheck)
+
+public:
+    explicit StartupCheck(DatabaseConfig config, QObject* parent = nullptr);
+    // Stops a check still running.
+    ~StartupCheck() override;
+
+    // Starts the check; does nothing for a store that has no file of its own.
+    void start();
+
+signals:
+    // The check is over; problem is empty when the file is sound.
+    void finished(const QString& problem);
+
+private:
+    void report(const QString& problem);
+
+    DatabaseConfig m_config;
+    std::atomic<bool> m_cancelled = false;
+    std::thread m_thread;
+};

@@ -1,0 +1,43 @@
+#include "print/DurableFiles.h"
+
+#include <QFile>
+#include <QFileDevice>
+
+#include <QDir>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+bool syncToDisk(QFileDevice& file)
+{
+    return file.handle() >= 0 && ::fsync(file.handle()) == 0;
+}
+
+bool syncFolder(const QString& path)
+{
+    const int folder = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) {
+        return false;
+    }
+    const bool synced = ::fsync(folder) == 0;
+    ::close(folder);
+    return synced;
+}
+
+bool claimFile(QFileDevice& file)
+{
+    return file.handle() >= 0 && ::flock(file.handle(), LOCK_EX | LOCK_NB) == 0;
+}
+
+void removeAbandonedFiles(const QString& folder, const QString& nameFilter)
+{
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList({nameFilter}, QDir::Files | QDir::Hidden | QDir::System)) {
+        QFile file(dir.filePath(name));
+        // A file another desk is still writing stays locked by it.
+        if (file.open(QIODevice::ReadOnly) && claimFile(file)) {
+            file.remove();
+        }
+    }
+}
