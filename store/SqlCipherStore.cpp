@@ -28,7 +28,7 @@ constexpr int WriteLockRetryMs = 20;
 constexpr int QueryLimitMs = 5000;
 constexpr int QueryPumpMs = 30;
 // The virtual machine steps between two looks at the clock.
-constexpr int ProgressSteps = 1000;
+constexpr int ProgressSteps = 100;
 
 // 日期 is NOCASE so that the default, case-insensitive LIKE on it can be served by the index.
 constexpr const char* SchemaSql = "BEGIN;"
@@ -246,18 +246,6 @@ private:
     bool m_committed = false;
 };
 
-void likeFunction(sqlite3_context* context, int, sqlite3_value** arguments)
-{
-    const auto* pattern = reinterpret_cast<const char*>(sqlite3_value_text(arguments[0]));
-    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(arguments[1]));
-    if (!pattern || !text) {
-        sqlite3_result_null(context);
-        return;
-    }
-    sqlite3_result_int(context, likeMatches({pattern, sqlite3_value_bytes(arguments[0])},
-                                            {text, sqlite3_value_bytes(arguments[1])}));
-}
-
 void removeDatabaseFiles(const QString& path)
 {
     for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
@@ -287,16 +275,16 @@ SqlCipherStore::Connection SqlCipherStore::openKeyed(const DatabaseConfig& confi
     if (!config.settingsProblem.isEmpty()) {
         throw Error(config.settingsProblem);
     }
+    // SQLCipher refuses an empty key without a message: say where the key is missing.
+    if (config.password.isEmpty()) {
+        throw Error(config.noPasswordReason);
+    }
     sqlite3* handle = nullptr;
     const int opened = sqlite3_open_v2(config.path.toUtf8().constData(), &handle, openFlags, nullptr);
     // The handle must be closed even when the open failed.
     Connection db(handle);
     if (opened != SQLITE_OK) {
         throw Error(QString::fromUtf8(db ? sqlite3_errmsg(db.get()) : sqlite3_errstr(opened)));
-    }
-    // SQLCipher refuses an empty key without a message: say where the key is missing.
-    if (config.password.isEmpty()) {
-        throw Error(config.noPasswordReason);
     }
     const QByteArray key = config.password.toUtf8();
     if (sqlite3_key(db.get(), key.constData(), int(key.size())) != SQLITE_OK) {
@@ -402,8 +390,8 @@ void SqlCipherStore::openConnection()
     }
     // Only the GUI thread uses the connection, so SQLite's lock around every call is not needed.
     Connection db = openKeyed(m_config, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX);
-    if (sqlite3_create_function_v2(db.get(), "like", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
-                                   likeFunction, nullptr, nullptr, nullptr) != SQLITE_OK) {
+    if (sqlite3_create_function_v2(db.get(), "like", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, this,
+                                   &SqlCipherStore::likeFunction, nullptr, nullptr, nullptr) != SQLITE_OK) {
         throwLastError(db.get());
     }
     sqlite3_progress_handler(db.get(), ProgressSteps, &SqlCipherStore::onProgress, this);
@@ -412,20 +400,42 @@ void SqlCipherStore::openConnection()
 
 int SqlCipherStore::onProgress(void* store)
 {
-    auto& self = *static_cast<SqlCipherStore*>(store);
-    if (!self.m_queryRunning) {
-        return 0;
+    return static_cast<SqlCipherStore*>(store)->queryGoesOn() ? 0 : 1;
+}
+
+void SqlCipherStore::likeFunction(sqlite3_context* context, int, sqlite3_value** arguments)
+{
+    const auto* pattern = reinterpret_cast<const char*>(sqlite3_value_text(arguments[0]));
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(arguments[1]));
+    if (!pattern || !text) {
+        sqlite3_result_null(context);
+        return;
     }
-    if (self.m_query.hasExpired()) {
-        self.m_queryTimedOut = true;
-        return 1;
+    const bool matches =
+        likeMatches({pattern, sqlite3_value_bytes(arguments[0])}, {text, sqlite3_value_bytes(arguments[1])});
+    // A long text makes one call long: the query's time is looked at after each.
+    if (!static_cast<SqlCipherStore*>(sqlite3_user_data(context))->queryGoesOn()) {
+        sqlite3_result_error(context, "interrupted", -1);
+        return;
+    }
+    sqlite3_result_int(context, matches ? 1 : 0);
+}
+
+bool SqlCipherStore::queryGoesOn()
+{
+    if (!m_queryRunning) {
+        return true;
+    }
+    if (m_query.hasExpired()) {
+        m_queryTimedOut = true;
+        return false;
     }
     // The store refuses any use from the handlers run here: SQLite's connection is mid-statement.
-    if (self.m_sincePump.hasExpired(QueryPumpMs)) {
-        self.pumpEvents();
-        self.m_sincePump.restart();
+    if (m_sincePump.hasExpired(QueryPumpMs)) {
+        pumpEvents();
+        m_sincePump.restart();
     }
-    return 0;
+    return true;
 }
 
 SqlCipherStore::BusyScope::BusyScope(SqlCipherStore& store)
@@ -559,7 +569,7 @@ QList<TicketRecord> SqlCipherStore::dayQuery(const QString& datePattern, const Q
                    columnUtf8(statement, 3), columnUtf8(statement, 4), columnUtf8(statement, 5));
     }
     m_queryRunning = false;
-    if (stepped == SQLITE_INTERRUPT && m_queryTimedOut) {
+    if (m_queryTimedOut) {
         throw Error(
             QStringLiteral("The query took longer than %1 seconds and was stopped; narrow the date or "
                            "plate pattern")

@@ -15,6 +15,8 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+struct sqlite3_context;
+struct Mem; // sqlite3_value
 
 // The ticket store in an SQLCipher file. It keeps one connection for its whole life; a staged
 // ticket holds that connection's open transaction and must not outlive the store.
@@ -68,6 +70,9 @@ private:
 
     static Connection openKeyed(const DatabaseConfig& config, int openFlags);
     static int onProgress(void* store);
+    static void likeFunction(sqlite3_context* context, int count, Mem** arguments);
+    // While a query runs: false once its time is up; pumps events now and then.
+    bool queryGoesOn();
     // Starts a write transaction, waiting for another program's write lock a bounded time.
     void beginWrite();
 

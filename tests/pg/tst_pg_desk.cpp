@@ -167,6 +167,47 @@ private slots:
         QCOMPARE(desk.runStatistics(), u"2"_qs);
     }
 
+    void serverStopsBetweenStagingAndCommit()
+    {
+        PgDesk desk(m_db->config());
+        desk.form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(desk.form.get()));
+        QVERIFY(MessageBox::takeShown().isEmpty());
+        // The receipt is drawn and the row staged when the server goes away.
+        desk.printer.log->onFinishDrawing = [] { stopServer(); };
+        desk.issue(u"京B1"_qs);
+        desk.printer.log->onFinishDrawing = {};
+
+        const auto shown = MessageBox::takeShown();
+        QCOMPARE(shown.size(), 1);
+        QVERIFY2(shown[0].text.startsWith(u"The ticket may have been stored"_qs), qPrintable(shown[0].text));
+        QVERIFY(shown[0].text.contains(u"check the statistics"_qs));
+        QCOMPARE(desk.printer.finishedJobs(), 0);
+        QCOMPARE(desk.child(desk.form.get(), "Edit4")->text(), u"京B1"_qs);
+
+        startServer();
+        QVERIFY(m_db->storedTickets().isEmpty());
+        desk.issue(u"京B1"_qs);
+        QVERIFY(MessageBox::takeShown().isEmpty());
+        QCOMPARE(desk.printer.finishedJobs(), 1);
+        QCOMPARE(plates(m_db->storedTickets()), QStringList{u"京B1"_qs});
+    }
+
+    void refusedReceiptRemovesItsRow()
+    {
+        PgDesk desk(m_db->config());
+        desk.form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(desk.form.get()));
+        desk.issue(u"京C1"_qs);
+        desk.printer.log->handOverFailure = u"Destination \"pos58\" is not accepting jobs."_qs;
+        desk.issue(u"京C2"_qs);
+        const auto shown = MessageBox::takeShown();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].text, desk.printer.log->handOverFailure);
+        QCOMPARE(plates(m_db->storedTickets()), QStringList{u"京C1"_qs});
+        QCOMPARE(desk.child(desk.form.get(), "Edit4")->text(), u"京C2"_qs);
+    }
+
 private:
     std::unique_ptr<PgTestDatabase> m_db;
 };

@@ -9,7 +9,9 @@
 #include <QLabel>
 #include <QScreen>
 #include <QScrollArea>
+#include <QElapsedTimer>
 #include <QScrollBar>
+#include <QTimer>
 
 namespace {
 const QString AsShown = u"(as shown)"_qs;
@@ -429,6 +431,51 @@ private slots:
         QCOMPARE(f.dateField()->text(), u"2024-03-05"_qs);
         QVERIFY(f.form->isVisible());
         QCOMPARE(f.form->isMinimized(), minimised);
+    }
+
+    void manyPercentsAgainstALongPlateAnswerAtOnce()
+    {
+        // SQLite's own LIKE takes time exponential in the "%" for this; the desk must not hang.
+        const QList<TicketRecord> tickets{{u"1"_qs, QString(10000, u'A'), u"甲"_qs, today(), u"09:00:00"_qs},
+                                          {u"2"_qs, u"ABCDE!"_qs, u"乙"_qs, today(), u"09:00:01"_qs}};
+        StatsFixture f(tickets);
+        QVERIFY(f.show());
+        StatsFixture::type(f.plateField(), u"%A%B%C%D%E!"_qs);
+        QElapsedTimer timer;
+        timer.start();
+        f.run();
+        QVERIFY2(timer.elapsed() < 3000, qPrintable(QString::number(timer.elapsed())));
+        QCOMPARE(f.countField()->text(), u"1"_qs);
+        QCOMPARE(f.gridColumn(0), QStringList{u"2"_qs});
+    }
+
+    void queryPastItsTimeIsStoppedWithTheWindowAnswering()
+    {
+        QList<TicketRecord> tickets;
+        for (int i = 0; i < 400; ++i) {
+            tickets.append({QString::number(i), QString(10000, u'a'), u"甲"_qs, today(), u"09:00:00"_qs});
+        }
+        StatsFixture f(tickets);
+        f.store->setEventPump([] { QCoreApplication::processEvents(); });
+        QVERIFY(f.show());
+        // Every start position of every plate is tried against 2,000 characters before it fails.
+        f.plateField()->setText(u'%' + QString(2000, u'a') + u'b');
+        int ticks = 0;
+        QTimer ticker;
+        connect(&ticker, &QTimer::timeout, this, [&] { ++ticks; });
+        ticker.start(100);
+        QElapsedTimer timer;
+        timer.start();
+        f.run();
+        const qint64 took = timer.elapsed();
+        const auto shown = MessageBox::takeShown();
+        QCOMPARE(shown.size(), 1);
+        QVERIFY2(shown[0].text.startsWith(u"The query took longer than 5 seconds and was stopped"_qs),
+                 qPrintable(shown[0].text));
+        QVERIFY2(took < 8000, qPrintable(QString::number(took)));
+        // The window went on meanwhile.
+        QVERIFY2(ticks >= 20, qPrintable(QString::number(ticks)));
+        QVERIFY(f.countField()->text().isEmpty());
     }
 };
 

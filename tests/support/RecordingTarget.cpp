@@ -46,6 +46,9 @@ public:
 
     void handOver() override
     {
+        if (m_log->onHandOver) {
+            m_log->onHandOver();
+        }
         if (!m_log->handOverFailure.isEmpty()) {
             throw Error(m_log->handOverFailure);
         }

@@ -40,6 +40,8 @@ public:
         QString handOverFailure; // when set, handOver throws it
         // Runs when a job's drawing is finished, before it is handed over: a fault in between.
         std::function<void()> onFinishDrawing;
+        // Runs when a job is handed over, before handOverFailure is thrown.
+        std::function<void()> onHandOver;
     };
 
     explicit RecordingTarget(int printableWidth = 384, int printableHeight = 100000);
