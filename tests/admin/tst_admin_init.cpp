@@ -60,6 +60,7 @@ private slots:
     void refusesExistingDatabase();
     void failsWithOneLine_data();
     void failsWithOneLine();
+    void refusesAPasswordCutShortBySemicolon();
     void defaultSettingsLieBesideTheProgram();
 
 private:
@@ -223,6 +224,30 @@ void TestAdminInit::failsWithOneLine_data()
                                      << u"unknown command 'export'"_qs;
     QTest::newRow("unknown option") << QStringList() << OwnerReadWrite
                                     << QStringList{u"init"_qs, u"--force"_qs} << u"force"_qs;
+    QTest::newRow("port that is not a number")
+        << QStringList{u"Database/Backend=postgresql"_qs, u"Database/Password=x"_qs,
+                       u"PostgreSQL/Port=abc"_qs}
+        << OwnerReadWrite << init << u"is not a port number: \"abc\""_qs;
+}
+
+void TestAdminInit::refusesAPasswordCutShortBySemicolon()
+{
+    // Qt's reader would take "ab" and key the new database with it.
+    QFile file(m_settingsPath);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("[Database]\nPassword=ab;Qz9xW\n");
+    file.close();
+    QVERIFY(QFile::setPermissions(m_settingsPath, OwnerReadWrite));
+    const QByteArray settingsBefore = fileBytes(m_settingsPath);
+
+    const AdminRun run = runAdmin({u"init"_qs, u"--settings"_qs, m_settingsPath});
+
+    QVERIFY(run.exitCode != 0);
+    QVERIFY2(isOneLine(run.err), run.err.constData());
+    QVERIFY(run.err.contains("put the whole value in double quotes"));
+    QVERIFY(!run.err.contains("Qz9xW"));
+    QVERIFY(!QFile::exists(m_databasePath));
+    QCOMPARE(fileBytes(m_settingsPath), settingsBefore);
 }
 
 void TestAdminInit::failsWithOneLine()
