@@ -154,6 +154,33 @@ private slots:
         QCOMPARE(receiptsIn(away).size(), 1);
     }
 
+    void receiptsFolderOnAFullDiskNamesTheFolder()
+    {
+        SmallFilesystem disk(1024);
+        if (!disk.problem().isEmpty()) {
+            QSKIP(qPrintable(u"cannot mount a small filesystem: "_qs + disk.problem()));
+        }
+        QTemporaryDir data;
+        const QString receipts = disk.filePath(u"receipts"_qs);
+        PrinterLineDevice printer(std::make_unique<PdfFileTarget>(receipts));
+        FaultDesk desk(data.filePath(u"data.db"_qs), printer);
+        QVERIFY(desk.issue(u"ROOM1"_qs).isEmpty());
+        disk.fill();
+
+        const auto shown = desk.issue(u"FULL2"_qs);
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].text, u"The receipt could not be written in the folder \"%1\": No space left on device."_qs
+                                    .arg(QDir::toNativeSeparators(receipts)));
+        QCOMPARE(desk.storedPlates(), QStringList{u"ROOM1"_qs});
+        QCOMPARE(desk.edit("Edit4")->text(), u"FULL2"_qs);
+
+        disk.free();
+        QVERIFY(desk.issue(u"FULL2"_qs).isEmpty());
+        QCOMPARE(desk.storedPlates(), (QStringList{u"ROOM1"_qs, u"FULL2"_qs}));
+        QCOMPARE(receiptsIn(receipts).size(), 2);
+        QVERIFY(QDir(receipts).entryList({u".receipt-*"_qs}, QDir::Files | QDir::Hidden).isEmpty());
+    }
+
     void refusedReceiptWhoseRowCannotBeRemovedSaysSo()
     {
         QTemporaryDir data;

@@ -58,6 +58,7 @@ private slots:
     void wrongPasswordInjectsNothing();
     void settingsProblemStopsEveryConnect();
     void unreachableServerGivesProviderText();
+    void statementsAreBoundInTime();
 
     void likeMatchesSqliteDefault_data();
     void likeMatchesSqliteDefault();
@@ -84,6 +85,20 @@ private:
 
     std::unique_ptr<PgTestDatabase> m_db;
 };
+
+void TestPgStore::statementsAreBoundInTime()
+{
+    // The store's connections carry the server-side bound: a statement past it is cancelled.
+    pqxx::connection connection(PostgresStore::connectionString(m_db->config()));
+    pqxx::nontransaction transaction(connection);
+    QCOMPARE(QString::fromStdString(transaction.exec1("SHOW statement_timeout")[0].c_str()), u"5s"_qs);
+    try {
+        transaction.exec("SELECT pg_sleep(6)");
+        QFAIL("a statement ran past the bound");
+    } catch (const pqxx::sql_error& error) {
+        QVERIFY2(QString::fromUtf8(error.what()).contains(u"statement timeout"_qs), error.what());
+    }
+}
 
 void TestPgStore::initTestCase()
 {
