@@ -32,10 +32,3 @@ void writeTicketReceipt(PrinterLineDevice& device, const QString& shopName, cons
     device.writeLine(QStringLiteral("."));
     device.writeLine(QStringLiteral(" "));
 }
-
-void printTicketReceipt(PrinterLineDevice& device, const QString& shopName, const TicketRecord& ticket)
-{
-    PrintJob job(device);
-    writeTicketReceipt(device, shopName, ticket);
-    job.close();
-}

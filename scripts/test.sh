@@ -52,13 +52,12 @@ bash "$root/scripts/services/postgres.sh" start "$envfile"
 source "$envfile"
 ctest --test-dir "$build" --output-on-failure --timeout 600
 
-# The whole suite once more, built with AddressSanitizer and UndefinedBehaviorSanitizer: any
-# report fails its test. Leak reports are off: Qt, fontconfig and libpq keep allocations for the
-# life of the process by design, which LeakSanitizer would report at every exit.
+# The whole suite once more, built with AddressSanitizer (leak checks included) and
+# UndefinedBehaviorSanitizer: any report fails its test.
 if [ "${CTPRINT_SANITIZE:-1}" = 1 ]; then
     sanitized=${SANITIZE_BUILD_DIR:-$root/build-asan}
     cmake -S "$root" -B "$sanitized" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCTPRINT_SANITIZE=ON >/dev/null
     cmake --build "$sanitized" -j"$(nproc)"
-    ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    ASAN_OPTIONS=abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
         ctest --test-dir "$sanitized" --output-on-failure --timeout 900
 fi

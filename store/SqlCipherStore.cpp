@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QThread>
 
 #include <sqlcipher/sqlite3.h>
@@ -563,12 +564,12 @@ QList<TicketRecord> SqlCipherStore::dayQuery(const QString& datePattern, const Q
     m_sincePump.start();
     m_queryRunning = true;
     m_queryTimedOut = false;
+    const auto stopClock = qScopeGuard([this] { m_queryRunning = false; });
     int stepped = SQLITE_OK;
     while ((stepped = sqlite3_step(statement)) == SQLITE_ROW) {
         reader.add(sqlite3_column_int64(statement, 0), columnUtf8(statement, 1), columnUtf8(statement, 2),
                    columnUtf8(statement, 3), columnUtf8(statement, 4), columnUtf8(statement, 5));
     }
-    m_queryRunning = false;
     if (m_queryTimedOut) {
         throw Error(
             QStringLiteral("The query took longer than %1 seconds and was stopped; narrow the date or "

@@ -1,9 +1,9 @@
-#include "desk/TicketReceipt.h"
 #include "gui/Fonts.h"
 #include "print/PdfFileTarget.h"
 #include "print/PrinterLineDevice.h"
 #include "support/PdfTools.h"
 #include "support/RecordingPrinter.h"
+#include "support/TicketPrinting.h"
 #include "support/TicketTexts.h"
 
 #include <QDir>

@@ -1,6 +1,5 @@
 #include "app/Error.h"
 #include "app/Settings.h"
-#include "desk/TicketReceipt.h"
 #include "desk/UnitCTPrint.h"
 #include "gui/Fonts.h"
 #include "gui/MessageBox.h"
@@ -9,6 +8,7 @@
 #include "store/TicketStoreFactory.h"
 #include "support/ErrorOf.h"
 #include "support/PdfTools.h"
+#include "support/TicketPrinting.h"
 #include "support/TicketTexts.h"
 
 #include <QAbstractButton>

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "desk/TicketReceipt.h"
+#include "print/PrinterLineDevice.h"
+
+// The parking ticket printed as one job of its own, without a store.
+inline void printTicketReceipt(PrinterLineDevice& device, const QString& shopName, const TicketRecord& ticket)
+{
+    PrintJob job(device);
+    writeTicketReceipt(device, shopName, ticket);
+    job.close();
+}
