@@ -190,14 +190,17 @@ void TFormXiaoShouSum::applyDesignMetrics()
     resize(m_outerSize);
 }
 
-void TFormXiaoShouSum::moveEvent(QMoveEvent* event)
+bool TFormXiaoShouSum::event(QEvent* event)
 {
-    QWidget::moveEvent(event);
-    // A window manager frames the window only once it is on screen: the first time a frame shows,
-    // the size and place are made again with it.
-    if (m_shownBefore && !m_framed && frameGeometry() != geometry()) {
+    const bool handled = QWidget::event(event);
+    // A window manager frames the window only once it is on screen, and says so by the time it
+    // activates it: the first time a frame shows, the size and place are made again with it.
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::WindowActivate || type == QEvent::Move || type == QEvent::Resize) && m_shownBefore &&
+        !m_framed && frameGeometry() != geometry()) {
         fitOuterSizeAndCentre();
     }
+    return handled;
 }
 
 void TFormXiaoShouSum::fitOuterSizeAndCentre()
