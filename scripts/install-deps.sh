@@ -8,7 +8,7 @@ packages=(
     fonts-wqy-microhei fonts-dejavu-core
     cups cups-client printer-driver-cups-pdf poppler-utils
     postgresql
-    xvfb xdotool python3
+    xvfb xdotool python3 openbox x11-utils
 )
 
 missing=()

@@ -52,12 +52,13 @@ bash "$root/scripts/services/postgres.sh" start "$envfile"
 source "$envfile"
 ctest --test-dir "$build" --output-on-failure --timeout 600
 
-# The whole suite once more, built with AddressSanitizer (leak checks included) and
-# UndefinedBehaviorSanitizer: any report fails its test.
+# The whole suite once more, built with AddressSanitizer (leak checks included, less the other
+# libraries' own leaks in tests/lsan.supp) and UndefinedBehaviorSanitizer: any report fails its test.
 if [ "${CTPRINT_SANITIZE:-1}" = 1 ]; then
     sanitized=${SANITIZE_BUILD_DIR:-$root/build-asan}
     cmake -S "$root" -B "$sanitized" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCTPRINT_SANITIZE=ON >/dev/null
     cmake --build "$sanitized" -j"$(nproc)"
-    ASAN_OPTIONS=abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    ASAN_OPTIONS=abort_on_error=1 LSAN_OPTIONS=suppressions=$root/tests/lsan.supp:print_suppressions=0 \
+        UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
         ctest --test-dir "$sanitized" --output-on-failure --timeout 900
 fi

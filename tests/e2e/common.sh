@@ -28,11 +28,52 @@ start_desk() {
     "$work/ctprint-admin" init --settings "$work/ctprint.ini" >/dev/null
     password=$(sed -n 's/^Password=//p' "$work/ctprint.ini")
     [ -n "$password" ] || fail "init wrote no password"
-    "$work/ctprint" >"$work/desk.log" 2>&1 &
-    desk_pid=$!
-    desk_window=$(find_window 'POS58') || fail "the desk window did not appear"
-    xdotool windowfocus --sync "$desk_window"
-    sleep 0.5
+    restart_desk
+}
+
+# Starts the desk again on the same settings, database and receipts. SETTLE is how long to let
+# the window take the keyboard before typing.
+restart_desk() {
+    local settle=${1:-0.5} log_size
+    for _ in 1 2 3 4 5; do
+        log_size=$(stat -c %s "$work/desk.log" 2>/dev/null || echo 0)
+        "$work/ctprint" >>"$work/desk.log" 2>&1 &
+        desk_pid=$!
+        # By process: the window of a desk just killed may not be gone from the display yet.
+        # Polled here, as search --sync looks only every half second.
+        desk_window=
+        for _ in $(seq 400); do
+            desk_window=$(xdo search --all --onlyvisible --pid "$desk_pid" --name 'POS58' | head -n 1) || true
+            [ -n "$desk_window" ] && break
+            kill -0 "$desk_pid" 2>/dev/null || break
+            sleep 0.05
+        done
+        [ -n "$desk_window" ] && break
+        kill -0 "$desk_pid" 2>/dev/null && break
+        # Dropped as xdo's connections can be; such a desk ended before it opened its data, so
+        # starting it again changes nothing.
+        tail -c +$((log_size + 1)) "$work/desk.log" | grep -q 'could not connect to display' || break
+        wait "$desk_pid" 2>/dev/null || true
+        echo "note: the desk could not reach the display; starting it again"
+    done
+    [ -n "$desk_window" ] || fail "the desk window did not appear: $(tail -n 12 "$work/desk.log")"
+    xdo windowfocus --sync "$desk_window"
+    sleep "$settle"
+}
+
+# xdotool, tried again when the display drops the connection before it is set up: Xvfb does
+# that now and then to a connection made while another one is. Nothing was sent then.
+xdo() {
+    local status
+    for _ in 1 2 3 4 5; do
+        status=0
+        xdotool "$@" 2>"$work/xdo.err" || status=$?
+        [ "$status" -eq 0 ] && return 0
+        grep -q "Can't open display" "$work/xdo.err" || break
+        sleep 0.1
+    done
+    cat "$work/xdo.err" >&2
+    return "$status"
 }
 
 find_window() {

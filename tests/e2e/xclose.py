@@ -3,6 +3,7 @@
 import ctypes
 import ctypes.util
 import sys
+import time
 
 
 class ClientMessage(ctypes.Structure):
@@ -23,7 +24,13 @@ def main(window):
     x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
     x11.XFlush.argtypes = [ctypes.c_void_p]
     x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
-    display = x11.XOpenDisplay(None)
+    # Xvfb now and then drops a connection made while another one is.
+    display = None
+    for _ in range(5):
+        display = x11.XOpenDisplay(None)
+        if display:
+            break
+        time.sleep(0.1)
     if not display:
         sys.exit("cannot open the display")
     event = Event()
