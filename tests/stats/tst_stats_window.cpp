@@ -453,13 +453,14 @@ private slots:
     {
         QList<TicketRecord> tickets;
         for (int i = 0; i < 400; ++i) {
-            tickets.append({QString::number(i), QString(10000, u'a'), u"甲"_qs, today(), u"09:00:00"_qs});
+            tickets.append({QString::number(i), QString(20000, u'a'), u"甲"_qs, today(), u"09:00:00"_qs});
         }
         StatsFixture f(tickets);
         f.store->setEventPump([] { QCoreApplication::processEvents(); });
         QVERIFY(f.show());
-        // Every start position of every plate is tried against 2,000 characters before it fails.
-        f.plateField()->setText(u'%' + QString(2000, u'a') + u'b');
+        // Every start position of every plate is tried against 5,000 characters before it fails:
+        // far more work than the time a query may take, on any machine.
+        f.plateField()->setText(u'%' + QString(5000, u'a') + u'b');
         int ticks = 0;
         QTimer ticker;
         connect(&ticker, &QTimer::timeout, this, [&] { ++ticks; });
