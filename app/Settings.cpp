@@ -61,13 +61,13 @@ DatabaseConfig Settings::databaseConfig() const
     config.pgName = value(SettingsKey::PostgresName, config.pgName);
     config.pgUser = value(SettingsKey::PostgresUser, config.pgUser);
 
+    const QString portProblem =
+        config.isPostgreSql() && !(portIsNumber && config.pgPort > 0 && config.pgPort < 65536)
+            ? QStringLiteral("PostgreSQL/Port in the settings file \"%1\" is not a port number: \"%2\"")
+                  .arg(m_filePath, port)
+            : QString();
     for (const QString& problem :
-         {readProblem(), cutPasswordProblem(), config.password.isEmpty() ? QString() : privacyProblem(),
-          !config.isPostgreSql() || (portIsNumber && config.pgPort > 0 && config.pgPort < 65536)
-              ? QString()
-              : QStringLiteral("PostgreSQL/Port in the settings file \"%1\" is not a port "
-                               "number: \"%2\"")
-                    .arg(m_filePath, port)}) {
+         {fileProblem(), config.password.isEmpty() ? QString() : privacyProblem(), portProblem}) {
         if (!problem.isEmpty()) {
             config.settingsProblem = problem;
             config.password.clear();
@@ -77,7 +77,7 @@ DatabaseConfig Settings::databaseConfig() const
     return config;
 }
 
-QString Settings::readProblem() const
+QString Settings::fileProblem() const
 {
     if (!exists()) {
         return {};
@@ -91,17 +91,8 @@ QString Settings::readProblem() const
     if (settings.status() != QSettings::NoError) {
         return QStringLiteral("The settings file \"%1\" is not a valid settings file").arg(m_filePath);
     }
-    return {};
-}
-
-QString Settings::cutPasswordProblem() const
-{
     // Qt's INI reader takes an unquoted ";" as the start of a comment, so Password=ab;cd would
     // silently key the database with "ab". The value itself is never shown.
-    QFile file(m_filePath);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return {};
-    }
     static const QRegularExpression section(QStringLiteral(R"(^\s*\[(.*)\]\s*$)"));
     static const QRegularExpression password(QStringLiteral(R"(^\s*Password\s*=\s*(.*)$)"));
     QString current;

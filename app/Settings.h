@@ -49,8 +49,8 @@ public:
 private:
     QString value(QStringView key, const QString& fallback = {}) const;
     QString resolvedPath(const QString& path) const;
-    QString readProblem() const;
-    QString cutPasswordProblem() const;
+    // Why the file cannot be used as it stands: unreadable, not INI, a password cut short.
+    QString fileProblem() const;
     void createPrivateFile() const;
 
     QString m_filePath;

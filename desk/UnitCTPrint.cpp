@@ -2,7 +2,6 @@
 #include "ui_FormCTPrint.h"
 
 #include "app/Settings.h"
-#include "desk/TicketIssue.h"
 #include "gui/DesignScale.h"
 #include "gui/Guard.h"
 #include "gui/MessageBox.h"
@@ -25,7 +24,7 @@ TFormCTPrint::TFormCTPrint(const Settings& settings, TicketStore& connection, Pr
     : QWidget(parent)
     , m_ui(new Ui::TFormCTPrint)
     , ADOConnection1(connection)
-    , m_issue(std::make_unique<TicketIssue>(connection, printer))
+    , m_issue(connection, printer)
     , m_creditLink(settings.creditLink())
 {
     Q_INIT_RESOURCE(resources);
@@ -161,7 +160,7 @@ void TFormCTPrint::FlatSpeedButton2Click()
 {
     // One reading of the fields serves receipt and row alike, even if a clock tick or typing is
     // handled while the receipt spools.
-    if (m_issue->issue(shopName(), enteredTicket())) {
+    if (m_issue.issue(shopName(), enteredTicket())) {
         resetEntryFields();
     }
 }

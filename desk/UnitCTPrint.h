@@ -1,5 +1,6 @@
 #pragma once
 
+#include "desk/TicketIssue.h"
 #include "store/TicketRecord.h"
 
 #include <QScopedPointer>
@@ -7,12 +8,9 @@
 #include <QUrl>
 #include <QWidget>
 
-#include <memory>
-
 class PrinterLineDevice;
 class QKeyEvent;
 class Settings;
-class TicketIssue;
 class TicketStore;
 
 namespace Ui {
@@ -69,7 +67,7 @@ private:
 
     QScopedPointer<Ui::TFormCTPrint> m_ui;
     TicketStore& ADOConnection1;
-    std::unique_ptr<TicketIssue> m_issue;
+    TicketIssue m_issue;
     QTimer Timer1;
     QString m_creditLink;
     bool m_shown = false;

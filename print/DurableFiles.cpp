@@ -1,9 +1,8 @@
 #include "print/DurableFiles.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileDevice>
-
-#include <QDir>
 
 #include <fcntl.h>
 #include <sys/file.h>

@@ -1,7 +1,6 @@
 #include "print/PdfJobSurface.h"
 
 #include "app/Error.h"
-
 #include "print/DurableFiles.h"
 
 #include <QFontMetrics>

@@ -140,12 +140,6 @@ void PrinterLineDevice::handOver()
     }
 }
 
-void PrinterLineDevice::close()
-{
-    finishDrawing();
-    handOver();
-}
-
 void PrinterLineDevice::abort()
 {
     m_drawn = false;
@@ -201,19 +195,13 @@ PrintJob::PrintJob(PrinterLineDevice& device)
 
 PrintJob::~PrintJob()
 {
-    if (!m_closed) {
+    if (!m_handedOver) {
         m_device.abort();
     }
 }
 
 void PrintJob::handOver()
 {
-    m_closed = true;
+    m_handedOver = true;
     m_device.handOver();
-}
-
-void PrintJob::close()
-{
-    m_closed = true;
-    m_device.close();
 }

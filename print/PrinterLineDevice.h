@@ -26,11 +26,9 @@ public:
     // Finishes the job's drawing: complete, and nothing of it at the printer yet. The job stays
     // open until it is handed over or aborted.
     void finishDrawing();
-    // Hands the finished job to the printer; throws when the printer refuses it (the job is then
-    // discarded).
+    // Hands the job to the printer, finishing its drawing first where that is not done; throws
+    // when the printer refuses it (the job is then discarded).
     void handOver();
-    // Finishes the drawing and hands the job over.
-    void close();
     // Discards an open job, so that the next one can start.
     void abort();
 
@@ -58,7 +56,7 @@ private:
     bool m_drawn = false;
 };
 
-// One receipt's job: opened on construction, discarded on destruction unless closed.
+// One receipt's job: opened on construction, discarded on destruction unless handed over.
 class PrintJob
 {
     Q_DISABLE_COPY(PrintJob)
@@ -69,9 +67,8 @@ public:
 
     void finishDrawing() { m_device.finishDrawing(); }
     void handOver();
-    void close();
 
 private:
     PrinterLineDevice& m_device;
-    bool m_closed = false;
+    bool m_handedOver = false;
 };

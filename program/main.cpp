@@ -17,8 +17,9 @@ int main(int argc, char** argv)
     installFontSubstitutes();
 
     const Settings settings(Settings::defaultFilePath());
+    const DatabaseConfig database = settings.databaseConfig();
     // Declared before the windows, so that both outlive them.
-    const std::unique_ptr<TicketStore> store = createTicketStore(settings.databaseConfig());
+    const std::unique_ptr<TicketStore> store = createTicketStore(database);
     PrinterLineDevice printer(createPrintTarget(settings.pdfDirectory()));
     // While a receipt spools or the database keeps the desk waiting, the windows stay responsive,
     // as with a printer driver's abort callback.
@@ -27,7 +28,7 @@ int main(int argc, char** argv)
     };
     printer.setEventPump(pumpEvents);
     store->setEventPump(pumpEvents);
-    StartupCheck startupCheck(settings.databaseConfig());
+    StartupCheck startupCheck(database);
 
     TFormCTPrint FormCTPrint(settings, *store, printer);
     TFormXiaoShouSum FormXiaoShouSum(*store, FormCTPrint.shopName(), printer);

@@ -31,5 +31,5 @@ void printStatisticsReceipt(PrinterLineDevice& device, const QString& shopName, 
         device.writeLine(QStringLiteral("."));
     }
     device.writeLine(QStringLiteral(" "));
-    job.close();
+    job.handOver();
 }

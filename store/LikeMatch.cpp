@@ -1,15 +1,16 @@
 #include "store/LikeMatch.h"
 
-#include <vector>
+#include <cstring>
 
 namespace {
 // One character as SQLite's UTF-8 reader takes it: a lead byte's bits, then every continuation
-// byte that follows, with overlong forms, surrogates and U+FFFE/U+FFFF read as U+FFFD.
+// byte that follows, with overlong forms, surrogates and U+FFFE/U+FFFF read as U+FFFD; ASCII
+// letters folded to lower case.
 char32_t readCharacter(const unsigned char*& at, const unsigned char* end)
 {
     char32_t c = *at++;
     if (c < 0xC0) {
-        return c;
+        return c >= U'A' && c <= U'Z' ? c + (U'a' - U'A') : c;
     }
     static constexpr unsigned char LeadBits[64] = {
         0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0a, 0x0b, 0x0c, 0x0d, 0x0e, 0x0f,
@@ -27,29 +28,37 @@ char32_t readCharacter(const unsigned char*& at, const unsigned char* end)
     return c;
 }
 
-char32_t folded(char32_t c)
+// The bytes up to the first NUL.
+std::pair<const unsigned char*, const unsigned char*> untilNul(QByteArrayView utf8)
 {
-    return c >= U'A' && c <= U'Z' ? c + (U'a' - U'A') : c;
-}
-
-// The characters up to the first NUL, folded.
-std::vector<char32_t> characters(QByteArrayView utf8)
-{
-    std::vector<char32_t> result;
-    result.reserve(std::size_t(utf8.size()));
-    const auto* at = reinterpret_cast<const unsigned char*>(utf8.data());
-    const auto* end = at + utf8.size();
-    while (at < end && *at != 0) {
-        result.push_back(folded(readCharacter(at, end)));
-    }
-    return result;
+    const auto* begin = reinterpret_cast<const unsigned char*>(utf8.data());
+    const void* nul = utf8.isEmpty() ? nullptr : std::memchr(begin, 0, std::size_t(utf8.size()));
+    return {begin, nul ? static_cast<const unsigned char*>(nul) : begin + utf8.size()};
 }
 } // namespace
 
-bool likeMatches(QByteArrayView pattern, QByteArrayView text)
+namespace {
+void readCharacters(QByteArrayView utf8, std::vector<char32_t>& characters)
 {
-    const std::vector<char32_t> p = characters(pattern);
-    const std::vector<char32_t> t = characters(text);
+    auto [at, end] = untilNul(utf8);
+    characters.clear();
+    characters.reserve(std::size_t(end - at));
+    while (at < end) {
+        characters.push_back(readCharacter(at, end));
+    }
+}
+} // namespace
+
+LikePattern::LikePattern(QByteArrayView pattern)
+{
+    readCharacters(pattern, m_characters);
+}
+
+bool LikePattern::matches(QByteArrayView text) const
+{
+    const std::vector<char32_t>& p = m_characters;
+    readCharacters(text, m_text);
+    const std::vector<char32_t>& t = m_text;
     // Greedy matching that goes back only to the last "%": a later "%" can take over whatever an
     // earlier one would have had to, so nothing further back needs trying again.
     std::size_t pi = 0;

@@ -412,8 +412,17 @@ void SqlCipherStore::likeFunction(sqlite3_context* context, int, sqlite3_value**
         sqlite3_result_null(context);
         return;
     }
-    const bool matches =
-        likeMatches({pattern, sqlite3_value_bytes(arguments[0])}, {text, sqlite3_value_bytes(arguments[1])});
+    // The pattern is a bound parameter: read once, it is kept with the statement for every row.
+    const QByteArrayView textBytes(text, sqlite3_value_bytes(arguments[1]));
+    bool matches = false;
+    if (const auto* kept = static_cast<const LikePattern*>(sqlite3_get_auxdata(context, 0))) {
+        matches = kept->matches(textBytes);
+    } else {
+        auto read = std::make_unique<LikePattern>(QByteArrayView(pattern, sqlite3_value_bytes(arguments[0])));
+        matches = read->matches(textBytes);
+        sqlite3_set_auxdata(context, 0, read.release(),
+                            [](void* data) { delete static_cast<LikePattern*>(data); });
+    }
     // A long text makes one call long: the query's time is looked at after each.
     if (!static_cast<SqlCipherStore*>(sqlite3_user_data(context))->queryGoesOn()) {
         sqlite3_result_error(context, "interrupted", -1);

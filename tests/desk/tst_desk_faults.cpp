@@ -1,11 +1,9 @@
 // The desk window under real faults: a full disk at commit, a printer or receipts folder that
 // fails after the commit, another program holding the database's write lock.
 
-#include "app/ApplicationTitle.h"
 #include "app/Settings.h"
 #include "desk/UnitCTPrint.h"
 #include "gui/ErrorBox.h"
-#include "gui/Fonts.h"
 #include "gui/MessageBox.h"
 #include "print/PdfFileTarget.h"
 #include "store/TicketStoreFactory.h"
@@ -13,6 +11,7 @@
 #include "support/LockHolder.h"
 #include "support/RecordingPrinter.h"
 #include "support/SmallFilesystem.h"
+#include "support/WindowTests.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -59,7 +58,8 @@ struct FaultDesk
     QStringList storedPlates() const
     {
         QStringList plates;
-        for (const TicketRecord& ticket : createTicketStore(settings.databaseConfig())->dayQuery(u"%"_qs, u"%"_qs)) {
+        for (const TicketRecord& ticket :
+             createTicketStore(settings.databaseConfig())->dayQuery(u"%"_qs, u"%"_qs)) {
             plates << ticket.plate;
         }
         return plates;
@@ -77,12 +77,7 @@ class TestDeskFaults : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        installFontSubstitutes();
-        setApplicationTitle(u"Ctprint"_qs);
-        MessageBox::setAnswerAllByDefault(true);
-    }
+    void initTestCase() { prepareWindowTests(); }
 
     void cleanup() { MessageBox::takeShown(); }
 
@@ -95,7 +90,9 @@ private slots:
         RecordingPrinter printer;
         FaultDesk desk(disk.filePath(u"data.db"_qs), printer.device);
         // The row is staged and the receipt drawn; then the disk fills up before the commit.
-        printer.log->onFinishDrawing = [&] { disk.fill(); };
+        printer.log->onFinishDrawing = [&] {
+            disk.fill();
+        };
         for (int attempt = 0; attempt < 3; ++attempt) {
             const auto shown = desk.issue(u"FULL1"_qs);
             QCOMPARE(shown.size(), 1);
@@ -147,7 +144,8 @@ private slots:
         const auto shown = desk.issue(u"PDF2"_qs);
         printer.setEventPump({});
         QCOMPARE(shown.size(), 1);
-        QVERIFY2(shown[0].text.startsWith(u"Cannot save the receipt in the folder"_qs), qPrintable(shown[0].text));
+        QVERIFY2(shown[0].text.startsWith(u"Cannot save the receipt in the folder"_qs),
+                 qPrintable(shown[0].text));
         QCOMPARE(desk.storedPlates(), QStringList{u"PDF1"_qs});
         QCOMPARE(desk.edit("Edit4")->text(), u"PDF2"_qs);
         // Nothing half-done under a final name.
@@ -169,8 +167,9 @@ private slots:
 
         const auto shown = desk.issue(u"FULL2"_qs);
         QCOMPARE(shown.size(), 1);
-        QCOMPARE(shown[0].text, u"The receipt could not be written in the folder \"%1\": No space left on device."_qs
-                                    .arg(QDir::toNativeSeparators(receipts)));
+        QCOMPARE(shown[0].text,
+                 u"The receipt could not be written in the folder \"%1\": No space left on device."_qs.arg(
+                     QDir::toNativeSeparators(receipts)));
         QCOMPARE(desk.storedPlates(), QStringList{u"ROOM1"_qs});
         QCOMPARE(desk.edit("Edit4")->text(), u"FULL2"_qs);
 
@@ -190,14 +189,17 @@ private slots:
         std::unique_ptr<LockHolder> lock;
         // Once the ticket is committed, another program takes the write lock, and the printer
         // refuses the receipt.
-        printer.log->onHandOver = [&] { lock = std::make_unique<LockHolder>(path, Password); };
+        printer.log->onHandOver = [&] {
+            lock = std::make_unique<LockHolder>(path, Password);
+        };
         printer.log->handOverFailure = u"The printer pos58 did not take the receipt"_qs;
         const auto shown = desk.issue(u"LOST1"_qs);
         QVERIFY(lock && lock->isHolding());
         lock.reset();
         QCOMPARE(shown.size(), 1);
-        QCOMPARE(shown[0].text, standardErrorText(u"The ticket is stored but was not printed: The printer pos58 did not "
-                                                  u"take the receipt (removing it again failed: database is locked)"_qs));
+        QCOMPARE(shown[0].text,
+                 standardErrorText(u"The ticket is stored but was not printed: The printer pos58 did not "
+                                   u"take the receipt (removing it again failed: database is locked)"_qs));
         QCOMPARE(desk.storedPlates(), QStringList{u"LOST1"_qs});
         QCOMPARE(printer.finishedJobs(), 0);
     }

@@ -142,7 +142,7 @@ void TestDeskReceipt::topMarginFollowsPreviousJob()
         PrintJob job(printer.device);
         printer.device.setSize(previousJobSize);
         printer.device.writeLine(u"合计票数:0"_qs);
-        job.close();
+        job.handOver();
     }
 
     const RecordingTarget::Job& job = printer.printTicket();

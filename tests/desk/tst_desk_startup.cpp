@@ -1,17 +1,16 @@
 // Start-up of the desk on bad database files and bad settings: each says what is wrong in the
 // boxes start-up shows, the desk still comes up, and nothing changes the file.
 
-#include "app/ApplicationTitle.h"
 #include "app/Settings.h"
 #include "desk/StartupCheck.h"
 #include "desk/UnitCTPrint.h"
-#include "gui/Fonts.h"
 #include "gui/MessageBox.h"
 #include "store/TicketStoreFactory.h"
 #include "support/FileBytes.h"
 #include "support/KeyedSqlite.h"
 #include "support/RecordingPrinter.h"
 #include "support/SmallFilesystem.h"
+#include "support/WindowTests.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -92,12 +91,7 @@ class TestDeskStartup : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        installFontSubstitutes();
-        setApplicationTitle(u"Ctprint"_qs);
-        MessageBox::setAnswerAllByDefault(true);
-    }
+    void initTestCase() { prepareWindowTests(); }
 
     void cleanup() { MessageBox::takeShown(); }
 
@@ -107,10 +101,14 @@ private slots:
         QTest::addColumn<bool>("connectionBox");
         QTest::addColumn<QString>("error");
         QTest::newRow("zero-length file") << u"empty"_qs << false << u"no such table: xiaoshou."_qs;
-        QTest::newRow("a folder in the file's place") << u"folder"_qs << true << u"unable to open database file."_qs;
-        QTest::newRow("not a database") << u"garbage"_qs << true << u"file is encrypted or is not a database."_qs;
-        QTest::newRow("file on a read-only disk") << u"read-only"_qs << true << u"unable to open database file."_qs;
-        QTest::newRow("file the user may not read") << u"unreadable"_qs << true << u"unable to open database file."_qs;
+        QTest::newRow("a folder in the file's place")
+            << u"folder"_qs << true << u"unable to open database file."_qs;
+        QTest::newRow("not a database")
+            << u"garbage"_qs << true << u"file is encrypted or is not a database."_qs;
+        QTest::newRow("file on a read-only disk")
+            << u"read-only"_qs << true << u"unable to open database file."_qs;
+        QTest::newRow("file the user may not read")
+            << u"unreadable"_qs << true << u"unable to open database file."_qs;
     }
     void badDatabaseFiles()
     {
@@ -167,8 +165,8 @@ private slots:
         {
             const auto store = createTicketStore(config);
             for (int i = 0; i < 400; ++i) {
-                store->appendTicket({QString::number(i), u"京A%1"_qs.arg(i), u"甲"_qs, u"2026-12-16"_qs,
-                                     u"08:00:00"_qs});
+                store->appendTicket(
+                    {QString::number(i), u"京A%1"_qs.arg(i), u"甲"_qs, u"2026-12-16"_qs, u"08:00:00"_qs});
             }
         }
         KeyedSqlite(config.path, Password).execute(u"PRAGMA wal_checkpoint(TRUNCATE)"_qs);
@@ -206,15 +204,19 @@ private slots:
         QTest::addColumn<QByteArray>("settings"); // empty: no settings file at all
         QTest::addColumn<QString>("error");       // SETTINGS stands for the file's path
         QTest::newRow("no settings file")
-            << QByteArray() << u"The settings file \"SETTINGS\" does not exist (ctprint-admin init creates it together "
-                               u"with the database)"_qs;
-        QTest::newRow("garbage") << QByteArray("\x01\x02\xff\xfe garbage\n")
-                                 << u"The settings file \"SETTINGS\" holds no database password (Database/Password)"_qs;
-        QTest::newRow("no password") << QByteArray("[Printer]\nPdfDirectory=receipts\n")
-                                     << u"The settings file \"SETTINGS\" holds no database password (Database/Password)"_qs;
+            << QByteArray()
+            << u"The settings file \"SETTINGS\" does not exist (ctprint-admin init creates it together "
+               u"with the database)"_qs;
+        QTest::newRow("garbage")
+            << QByteArray("\x01\x02\xff\xfe garbage\n")
+            << u"The settings file \"SETTINGS\" holds no database password (Database/Password)"_qs;
+        QTest::newRow("no password")
+            << QByteArray("[Printer]\nPdfDirectory=receipts\n")
+            << u"The settings file \"SETTINGS\" holds no database password (Database/Password)"_qs;
         QTest::newRow("unquoted ; in the password")
             << QByteArray("[Database]\nPassword=ab;cd\n")
-            << u"The database password in the settings file \"SETTINGS\" holds a \";\", which starts a comment there; "
+            << u"The database password in the settings file \"SETTINGS\" holds a \";\", which starts a "
+               u"comment there; "
                u"put the whole value in double quotes (Password=\"...\")"_qs;
         QTest::newRow("port that is not a number")
             << QByteArray("[Database]\nBackend=postgresql\nPassword=x\n[PostgreSQL]\nPort=abc\n")

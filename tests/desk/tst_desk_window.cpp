@@ -1,15 +1,14 @@
-#include "app/ApplicationTitle.h"
 #include "app/Settings.h"
 #include "desk/UnitCTPrint.h"
 #include "gui/DesignScale.h"
 #include "gui/ErrorBox.h"
-#include "gui/Fonts.h"
 #include "gui/MessageBox.h"
 #include "stats/UnitXiaoShouSum.h"
 #include "store/TicketStoreFactory.h"
 #include "support/DatabaseState.h"
 #include "support/RecordingPrinter.h"
 #include "support/Typing.h"
+#include "support/WindowTests.h"
 
 #include <QAbstractButton>
 #include <QDesktopServices>
@@ -97,12 +96,7 @@ class TestDeskWindow : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        installFontSubstitutes();
-        setApplicationTitle(u"Ctprint"_qs);
-        MessageBox::setAnswerAllByDefault(true);
-    }
+    void initTestCase() { prepareWindowTests(); }
 
     void cleanup() { MessageBox::takeShown(); }
 

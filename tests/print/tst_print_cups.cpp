@@ -283,7 +283,7 @@ void TestPrintCups::longReceiptContinuesOnANewPage()
     for (const QString& line : lines) {
         device.writeLine(line);
     }
-    job.close();
+    job.handOver();
     QVERIFY(waitUntilPrinted(m_queue));
 
     QCOMPARE(PdfTools::pageCount(m_output), 2);

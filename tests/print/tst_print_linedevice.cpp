@@ -20,7 +20,7 @@ struct Printer : RecordingPrinter
         for (const QString& line : lines) {
             device.writeLine(line);
         }
-        job.close();
+        job.handOver();
         return log->jobs.last();
     }
 };
@@ -211,7 +211,7 @@ void TestPrintLinedevice::sizeCarriesOverBetweenJobs()
         device.writeLine(u" "_qs);
         device.setSize(9);
         device.writeLine(u"."_qs);
-        job.close();
+        job.handOver();
         return printer.log->jobs.last().texts.first().points;
     };
 
@@ -236,7 +236,7 @@ void TestPrintLinedevice::secondOpenIsPrintingInProgress()
     QCOMPARE(errorOf([&] { PrintJob second(device); }), u"Printing in progress"_qs);
     QCOMPARE(errorOf([&] { device.open(); }), u"Printing in progress"_qs);
     device.writeLine(u"after"_qs);
-    first.close();
+    first.handOver();
 
     QCOMPARE(printer.log->jobs.size(), 1);
     const RecordingTarget::Job& job = printer.log->jobs.first();

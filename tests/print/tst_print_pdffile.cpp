@@ -26,7 +26,7 @@ void printLine(PrinterLineDevice& device, const QString& line)
 {
     PrintJob job(device);
     device.writeLine(line);
-    job.close();
+    job.handOver();
 }
 } // namespace
 

@@ -1,9 +1,9 @@
 #include "StatsFixture.h"
 
 #include "app/ApplicationTitle.h"
-#include "gui/Fonts.h"
 #include "gui/MessageBox.h"
 #include "stats/StatisticsReceipt.h"
+#include "support/WindowTests.h"
 
 #include <QHeaderView>
 
@@ -57,11 +57,7 @@ class TestStatsReceipt : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        installFontSubstitutes();
-        MessageBox::setAnswerAllByDefault(true);
-    }
+    void initTestCase() { prepareWindowTests(); }
     void init() { MessageBox::takeShown(); }
 
     void threeTicketsPrintHeadingBlocksAndTotal()

@@ -2,14 +2,14 @@
 
 #include "app/ApplicationTitle.h"
 #include "gui/DesignScale.h"
-#include "gui/Fonts.h"
 #include "gui/MessageBox.h"
+#include "support/WindowTests.h"
 
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLabel>
 #include <QScreen>
 #include <QScrollArea>
-#include <QElapsedTimer>
 #include <QScrollBar>
 #include <QTimer>
 
@@ -41,11 +41,7 @@ class TestStatsWindow : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        installFontSubstitutes();
-        MessageBox::setAnswerAllByDefault(true);
-    }
+    void initTestCase() { prepareWindowTests(); }
     void init() { MessageBox::takeShown(); }
 
     void createdHiddenWithEmptyGridAndCount()
@@ -452,15 +448,15 @@ private slots:
     void queryPastItsTimeIsStoppedWithTheWindowAnswering()
     {
         QList<TicketRecord> tickets;
-        for (int i = 0; i < 400; ++i) {
-            tickets.append({QString::number(i), QString(20000, u'a'), u"甲"_qs, today(), u"09:00:00"_qs});
+        for (int i = 0; i < 1000; ++i) {
+            tickets.append({QString::number(i), QString(10000, u'a'), u"甲"_qs, today(), u"09:00:00"_qs});
         }
         StatsFixture f(tickets);
         f.store->setEventPump([] { QCoreApplication::processEvents(); });
         QVERIFY(f.show());
-        // Every start position of every plate is tried against 5,000 characters before it fails:
-        // far more work than the time a query may take, on any machine.
-        f.plateField()->setText(u'%' + QString(5000, u'a') + u'b');
+        // Every start position of every plate is tried against 3,000 characters before it fails:
+        // far more work than the time a query may take, on any machine, in short calls.
+        f.plateField()->setText(u'%' + QString(3000, u'a') + u'b');
         int ticks = 0;
         QTimer ticker;
         connect(&ticker, &QTimer::timeout, this, [&] { ++ticks; });

@@ -8,5 +8,5 @@ inline void printTicketReceipt(PrinterLineDevice& device, const QString& shopNam
 {
     PrintJob job(device);
     writeTicketReceipt(device, shopName, ticket);
-    job.close();
+    job.handOver();
 }
