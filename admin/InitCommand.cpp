@@ -1,11 +1,14 @@
 #include "admin/InitCommand.h"
 
+#include "admin/SystemInit.h"
 #include "app/Error.h"
 #include "app/Settings.h"
 #include "store/TicketStoreFactory.h"
 
 #include <QFileInfo>
 #include <QRandomGenerator>
+
+#include <optional>
 
 namespace {
 // 32 characters of 62 kinds: about 190 bits, and nothing that needs quoting anywhere.
@@ -27,14 +30,28 @@ QString generatePassword()
 QString runInit(const QString& settingsPath, bool ifMissing)
 {
     Settings settings(settingsPath);
+    std::optional<SystemInit> system;
+    if (SystemInit::isSystemSettings(settings)) {
+        system.emplace();
+    }
+    // On an installed desk the lines of what was set up follow the database's own.
+    const auto report = [&](const QString& line, const DatabaseConfig& config, bool createdDatabase) {
+        if (!system) {
+            return line;
+        }
+        return (QStringList{line} + system->finish(settings, config, createdDatabase)).join(u'\n');
+    };
+
     DatabaseConfig config = settings.databaseConfig();
     if (ifMissing && config.isSqlCipher() && QFileInfo::exists(config.path)) {
-        return QStringLiteral("The SQLCipher database %1 exists and was left as it is").arg(config.path);
+        return report(
+            QStringLiteral("The SQLCipher database %1 exists and was left as it is").arg(config.path), config,
+            false);
     }
     // A server role's password is set on the server, so it is never made up here; the shared
     // database may already hold the table, which is then kept as it is.
     if (config.isPostgreSql()) {
-        return createTicketDatabase(config);
+        return report(createTicketDatabase(config), config, false);
     }
     const bool generatesPassword = config.password.isEmpty() && config.settingsProblem.isEmpty();
     if (generatesPassword) {
@@ -50,8 +67,9 @@ QString runInit(const QString& settingsPath, bool ifMissing)
         }
     });
     if (generatesPassword) {
-        return QStringLiteral("Created the %1, with a new password stored in %2")
-            .arg(created, settings.filePath());
+        return report(QStringLiteral("Created the %1, with a new password stored in %2")
+                          .arg(created, settings.filePath()),
+                      config, true);
     }
-    return QStringLiteral("Created the %1").arg(created);
+    return report(QStringLiteral("Created the %1").arg(created), config, true);
 }

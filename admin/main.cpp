@@ -22,15 +22,18 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("ctprint-admin"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(CTPRINT_VERSION));
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Sets up the database of the car-park ticket desk."));
     const QCommandLineOption helpOption = parser.addHelpOption();
+    const QCommandLineOption versionOption = parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("command"),
                                  QStringLiteral("init: create the database the settings describe."));
     const QCommandLineOption settingsOption(
         QStringLiteral("settings"),
-        QStringLiteral("The settings file (default: ctprint.ini beside this program)."),
+        QStringLiteral("The settings file (default: ctprint.ini beside this program, otherwise "
+                       "/etc/ctprint/ctprint.ini)."),
         QStringLiteral("FILE"), Settings::defaultFilePath());
     parser.addOption(settingsOption);
     const QCommandLineOption ifMissingOption(
@@ -44,6 +47,9 @@ int main(int argc, char** argv)
     }
     if (parser.isSet(helpOption)) {
         parser.showHelp(0);
+    }
+    if (parser.isSet(versionOption)) {
+        parser.showVersion();
     }
     const QStringList command = parser.positionalArguments();
     if (command != QStringList{QStringLiteral("init")}) {

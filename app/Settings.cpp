@@ -1,6 +1,7 @@
 #include "app/Settings.h"
 
 #include "app/Error.h"
+#include "app/SystemLayout.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -11,18 +12,52 @@
 
 namespace {
 constexpr QFileDevice::Permissions OwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-constexpr QFileDevice::Permissions GroupOrOthers = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
-                                                   QFileDevice::ExeGroup | QFileDevice::ReadOther |
-                                                   QFileDevice::WriteOther | QFileDevice::ExeOther;
+constexpr QFileDevice::Permissions Group =
+    QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup;
+constexpr QFileDevice::Permissions Others =
+    QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+constexpr uint RootId = 0;
 } // namespace
+
+SettingsLocations SettingsLocations::ofThisProgram()
+{
+    return {QCoreApplication::applicationDirPath(), QStringLiteral(CTPRINT_INSTALL_BINDIR),
+            SystemLayout::SettingsFile.toString()};
+}
 
 Settings::Settings(QString filePath)
     : m_filePath(QFileInfo(filePath).absoluteFilePath())
 {}
 
+QString Settings::lookupFilePath(const SettingsLocations& locations)
+{
+    const QString beside = QDir(locations.programFolder).filePath(QStringLiteral("ctprint.ini"));
+    if (QFileInfo::exists(beside)) {
+        return beside;
+    }
+    if (QFileInfo::exists(locations.systemFile)) {
+        return locations.systemFile;
+    }
+    const bool installed =
+        QDir::cleanPath(locations.programFolder) == QDir::cleanPath(locations.installedFolder);
+    return installed ? locations.systemFile : beside;
+}
+
 QString Settings::defaultFilePath()
 {
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("ctprint.ini"));
+    return lookupFilePath(SettingsLocations::ofThisProgram());
+}
+
+bool Settings::isTrustedMode(uint ownerId, const QString& groupName, QFileDevice::Permissions permissions)
+{
+    if (permissions & Others) {
+        return false;
+    }
+    if (!(permissions & Group)) {
+        return true;
+    }
+    return ownerId == RootId && groupName == SystemLayout::Group &&
+           (permissions & Group) == QFileDevice::ReadGroup && !(permissions & QFileDevice::ExeOwner);
 }
 
 bool Settings::exists() const
@@ -34,8 +69,15 @@ QString Settings::privacyProblem() const
 {
     // As libpq does with .pgpass: a secret that others have any right to is not trusted. The
     // command sits in parentheses so that the error box adds nothing to it.
-    if (!exists() || !(QFile::permissions(m_filePath) & GroupOrOthers)) {
+    const QFileInfo file(m_filePath);
+    if (!file.exists() || isTrustedMode(file.ownerId(), file.group(), file.permissions())) {
         return {};
+    }
+    if (m_filePath == SystemLayout::SettingsFile) {
+        return QStringLiteral(
+                   "The settings file %1 is open to other users, so it cannot hold the database "
+                   "password; let only root and the group %2 read it (chown root:%2 %1; chmod 640 %1)")
+            .arg(m_filePath, SystemLayout::Group);
     }
     return QStringLiteral("The settings file %1 is open to other users, so it cannot hold the database "
                           "password; make it private (chmod 600 %1)")
@@ -153,7 +195,10 @@ QString Settings::value(QStringView key, const QString& fallback) const
 
 QString Settings::resolvedPath(const QString& path) const
 {
-    return QFileInfo(m_filePath).dir().absoluteFilePath(path);
+    // The system's file lies in /etc, its data does not: its relative paths start from the data folder.
+    const QDir base = m_filePath == SystemLayout::SettingsFile ? QDir(SystemLayout::DataFolder.toString())
+                                                               : QFileInfo(m_filePath).dir();
+    return base.absoluteFilePath(path);
 }
 
 void Settings::createPrivateFile() const

@@ -2,6 +2,7 @@
 
 #include "app/DatabaseConfig.h"
 
+#include <QFileDevice>
 #include <QString>
 
 // The keys of the settings file, "Section/Key".
@@ -19,16 +20,36 @@ inline constexpr QStringView CreditLink = u"Vendor/CreditLink";
 inline constexpr QStringView PdfDirectory = u"Printer/PdfDirectory";
 } // namespace SettingsKey
 
+// Where a program looks for its settings file; a value of its own, so that tests never touch the
+// system's file.
+struct SettingsLocations
+{
+    QString programFolder;   // the folder of the running executable
+    QString installedFolder; // the folder the package installs the programs to
+    QString systemFile;      // the installed system's settings file
+
+    static SettingsLocations ofThisProgram();
+};
+
 // The program's settings file (INI, UTF-8). Relative paths in it are taken from the folder that
-// holds the file. The file carries the database password, so it is created readable by its owner
-// only, and a password in a file that others can read is not used.
+// holds the file, or for the installed system's file from its data folder. The file carries the database
+// password, so it is created readable by its owner only, and a password in a file that others can read is not
+// used.
 class Settings
 {
 public:
     explicit Settings(QString filePath);
 
-    // ctprint.ini beside the running executable.
+    // ctprint.ini beside the executable when it is there (portable copies, tests), otherwise the
+    // system's file. When neither exists, the one to create: the system's for a program run from
+    // where the package installs it, the one beside it for any other copy.
+    static QString lookupFilePath(const SettingsLocations& locations);
     static QString defaultFilePath();
+
+    // Whether a file of this owner, group and mode may hold the password: private to its owner,
+    // or as an installed desk keeps it, owned by root and readable by the desk users' group only
+    // (0640 or less, as PostgreSQL trusts a root-owned key file). Never when others may read it.
+    static bool isTrustedMode(uint ownerId, const QString& groupName, QFileDevice::Permissions permissions);
 
     const QString& filePath() const { return m_filePath; }
     bool exists() const;

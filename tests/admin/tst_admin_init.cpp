@@ -2,6 +2,7 @@
 
 #include "app/Error.h"
 #include "app/Settings.h"
+#include "app/SystemLayout.h"
 #include "store/TicketStoreFactory.h"
 #include "support/AdminRun.h"
 #include "support/KeyedSqlite.h"
@@ -61,7 +62,9 @@ private slots:
     void failsWithOneLine_data();
     void failsWithOneLine();
     void refusesAPasswordCutShortBySemicolon();
+    void defaultSettingsLieBesideTheProgram_data();
     void defaultSettingsLieBesideTheProgram();
+    void printsTheVersion();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -283,16 +286,41 @@ void TestAdminInit::failsWithOneLine()
              settingsBefore.isEmpty() ? QStringList() : QStringList{u"ctprint.ini"_qs});
 }
 
+void TestAdminInit::defaultSettingsLieBesideTheProgram_data()
+{
+    QTest::addColumn<bool>("settingsWritten");
+    QTest::newRow("settings beside the program") << true;
+    QTest::newRow("no settings yet") << false;
+}
+
 void TestAdminInit::defaultSettingsLieBesideTheProgram()
 {
+    QFETCH(bool, settingsWritten);
+    // With nothing beside it, a copy that is not installed reads an installed desk's settings
+    // when there are any; this machine then cannot show that it makes its own.
+    if (!settingsWritten && QFile::exists(SystemLayout::SettingsFile.toString())) {
+        QSKIP("this machine has an installed desk's settings, which a copy without its own reads");
+    }
     const QString program = m_dir->filePath(u"ctprint-admin"_qs);
     QVERIFY(QFile::copy(QStringLiteral(CTPRINT_ADMIN_PATH), program));
+    if (settingsWritten) {
+        Settings(m_settingsPath).setValue(SettingsKey::CaptionContact, u"beside"_qs);
+    }
 
     const AdminRun run = runAdmin({u"init"_qs}, program);
 
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(modeOf(m_settingsPath), OwnerReadWrite);
+    QCOMPARE(Settings(m_settingsPath).captionContact(), settingsWritten ? u"beside"_qs : QString());
     checkStoreWorks(Settings(m_settingsPath).databaseConfig());
+}
+
+void TestAdminInit::printsTheVersion()
+{
+    const AdminRun run = runAdmin({u"--version"_qs});
+
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.out, QByteArray("ctprint-admin " CTPRINT_VERSION "\n"));
 }
 
 QTEST_GUILESS_MAIN(TestAdminInit)

@@ -1,9 +1,41 @@
 #include "app/Settings.h"
+#include "app/SystemLayout.h"
 #include "gui/ErrorBox.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+// An octal mode such as 0640 as Qt's permissions.
+QFileDevice::Permissions permissionsOf(int mode)
+{
+    QFileDevice::Permissions permissions;
+    const QFileDevice::Permission bits[] = {
+        QFileDevice::ExeOther, QFileDevice::WriteOther, QFileDevice::ReadOther,
+        QFileDevice::ExeGroup, QFileDevice::WriteGroup, QFileDevice::ReadGroup,
+        QFileDevice::ExeOwner, QFileDevice::WriteOwner, QFileDevice::ReadOwner};
+    for (int bit = 0; bit < 9; ++bit) {
+        if (mode & (1 << bit)) {
+            permissions |= bits[bit];
+        }
+    }
+    return permissions;
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+} // namespace
 
 class TestAppSettings : public QObject
 {
@@ -45,6 +77,104 @@ private slots:
         // The error box adds nothing to the command, so that it can be pasted as shown.
         QVERIFY(standardErrorText(config.settingsProblem)
                     .endsWith(u"(chmod 600 "_qs + settings.filePath() + u')'));
+    }
+
+    void lookupOrder_data()
+    {
+        QTest::addColumn<bool>("besideExists");
+        QTest::addColumn<bool>("systemExists");
+        QTest::addColumn<bool>("installed"); // the program runs from where the package puts it
+        QTest::addColumn<bool>("usesBeside");
+
+        QTest::newRow("beside the executable") << true << false << false << true;
+        QTest::newRow("only in etc") << false << true << false << false;
+        QTest::newRow("both: beside wins") << true << true << false << true;
+        QTest::newRow("both, installed: beside still wins") << true << true << true << true;
+        QTest::newRow("only in etc, installed") << false << true << true << false;
+        QTest::newRow("neither, a build or portable copy") << false << false << false << true;
+        QTest::newRow("neither, installed") << false << false << true << false;
+    }
+    void lookupOrder()
+    {
+        QFETCH(bool, besideExists);
+        QFETCH(bool, systemExists);
+        QFETCH(bool, installed);
+        QFETCH(bool, usesBeside);
+        QTemporaryDir root;
+        const QString programFolder = root.filePath(u"usr/bin"_qs);
+        const QString beside = root.filePath(u"usr/bin/ctprint.ini"_qs);
+        const QString system = root.filePath(u"etc/ctprint/ctprint.ini"_qs);
+        QVERIFY(QDir().mkpath(programFolder));
+        if (besideExists) {
+            writeFile(beside, "[Vendor]\nCaptionContact=beside\n");
+        }
+        if (systemExists) {
+            writeFile(system, "[Vendor]\nCaptionContact=system\n");
+        }
+        const SettingsLocations locations{
+            programFolder, installed ? programFolder + u"/"_qs : root.filePath(u"opt/bin"_qs), system};
+
+        QCOMPARE(Settings::lookupFilePath(locations), usesBeside ? beside : system);
+    }
+
+    void trustedModes_data()
+    {
+        QTest::addColumn<uint>("ownerId");
+        QTest::addColumn<QString>("group");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("trusted");
+
+        const QString desk = SystemLayout::Group.toString();
+        QTest::newRow("owner only") << 1000u << u"staff"_qs << 0600 << true;
+        QTest::newRow("owner may only read") << 1000u << u"staff"_qs << 0400 << true;
+        QTest::newRow("root's own") << 0u << u"root"_qs << 0600 << true;
+        QTest::newRow("installed: root, desk group may read") << 0u << desk << 0640 << true;
+        QTest::newRow("installed, read-only for all but others") << 0u << desk << 0440 << true;
+        QTest::newRow("desk group may write") << 0u << desk << 0660 << false;
+        QTest::newRow("desk group may execute") << 0u << desk << 0650 << false;
+        QTest::newRow("owner may execute, group reads") << 0u << desk << 0740 << false;
+        QTest::newRow("world-readable") << 0u << desk << 0644 << false;
+        QTest::newRow("others only") << 0u << desk << 0604 << false;
+        QTest::newRow("group read, owner not root") << 1000u << desk << 0640 << false;
+        QTest::newRow("root, another group") << 0u << u"root"_qs << 0640 << false;
+        QTest::newRow("root, world-readable, no group") << 0u << u"root"_qs << 0604 << false;
+    }
+    void trustedModes()
+    {
+        QFETCH(uint, ownerId);
+        QFETCH(QString, group);
+        QFETCH(int, mode);
+        QFETCH(bool, trusted);
+        QCOMPARE(Settings::isTrustedMode(ownerId, group, permissionsOf(mode)), trusted);
+    }
+
+    // The real thing, where it can be made: only root can give a file to root and the desk group.
+    void fileSharedWithTheDeskGroup_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("trusted");
+        QTest::newRow("0640") << 0640 << true;
+        QTest::newRow("0644") << 0644 << false;
+        QTest::newRow("0660") << 0660 << false;
+    }
+    void fileSharedWithTheDeskGroup()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, trusted);
+        const group* desk = getgrnam(SystemLayout::Group.toLatin1().constData());
+        if (geteuid() != 0 || desk == nullptr) {
+            QSKIP("needs root and the group ctprint");
+        }
+        QTemporaryDir dir;
+        Settings settings(dir.filePath(u"ctprint.ini"_qs));
+        settings.setValue(u"Database/Password"_qs, u"123456"_qs);
+        const QByteArray path = QFile::encodeName(settings.filePath());
+        QCOMPARE(chown(path.constData(), 0, desk->gr_gid), 0);
+        QCOMPARE(chmod(path.constData(), mode_t(mode)), 0);
+
+        const DatabaseConfig config = settings.databaseConfig();
+        QCOMPARE(config.password, trusted ? u"123456"_qs : QString());
+        QCOMPARE(config.settingsProblem.isEmpty(), trusted);
     }
 
     void defaultsAndRelativePaths()

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "app/DatabaseConfig.h"
+
+#include <QStringList>
+
+class Settings;
+
+// `init` on an installed desk: the settings file in /etc/ctprint readable by root and the desk
+// users' group only, the database and its folders under /var/lib/ctprint writable by that group.
+// The owner and group calls are POSIX; they live here alone.
+class SystemInit
+{
+public:
+    static bool isSystemSettings(const Settings& settings);
+
+    // Needs root and the group; creates the folders that are missing.
+    SystemInit();
+
+    // Gives the database init created (none for a server or a database left as it was) and the
+    // settings file to the group. Returns the lines saying what was created and changed.
+    QStringList finish(const Settings& settings, const DatabaseConfig& config, bool createdDatabase);
+
+private:
+    void makeFolder(const QString& path, bool sharedWithGroup);
+    void share(const QString& path, unsigned mode) const;
+
+    unsigned m_groupId = 0;
+    QStringList m_done;
+};
