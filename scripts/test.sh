@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, starts the servers the tests need (a display, CUPS with a
-# 58 mm receipt queue, PostgreSQL) and runs every test with CTest. The servers are stopped at exit.
+# Installs what is missing, builds the program and its Debian package, starts the servers the tests
+# need (a display, CUPS with a 58 mm receipt queue, PostgreSQL) and runs every test with CTest. The
+# servers are stopped at exit.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
@@ -45,6 +46,13 @@ if ! grep -q CTPRINT_TEST_DISPLAY "$envfile"; then
     exit 1
 fi
 
+# The Debian package, built from a copy of the tree as a clean checkout has it; the package tests
+# check it with lintian and (as root) install, use and purge it. CTPRINT_PACKAGE=0 leaves it out.
+if [ "${CTPRINT_PACKAGE:-1}" = 1 ]; then
+    PACKAGE_DIR=$work/deb bash "$root/scripts/build-package.sh" >/dev/null
+    echo "export CTPRINT_TEST_DEB=$(ls "$work"/deb/ctprint_*.deb)" >>"$envfile"
+fi
+
 bash "$root/scripts/services/cups.sh" start "$envfile"
 bash "$root/scripts/services/postgres.sh" start "$envfile"
 
@@ -58,7 +66,8 @@ if [ "${CTPRINT_SANITIZE:-1}" = 1 ]; then
     sanitized=${SANITIZE_BUILD_DIR:-$root/build-asan}
     cmake -S "$root" -B "$sanitized" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCTPRINT_SANITIZE=ON >/dev/null
     cmake --build "$sanitized" -j"$(nproc)"
-    ASAN_OPTIONS=abort_on_error=1 LSAN_OPTIONS=suppressions=$root/tests/lsan.supp:print_suppressions=0 \
+    # The package holds the plain build: checking it once is enough.
+    env -u CTPRINT_TEST_DEB ASAN_OPTIONS=abort_on_error=1 LSAN_OPTIONS=suppressions=$root/tests/lsan.supp:print_suppressions=0 \
         UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
         ctest --test-dir "$sanitized" --output-on-failure --timeout 900
 fi
