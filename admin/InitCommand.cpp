@@ -39,7 +39,7 @@ QString runInit(const QString& settingsPath, bool ifMissing)
         if (!system) {
             return line;
         }
-        return (QStringList{line} + system->finish(settings, config, createdDatabase)).join(u'\n');
+        return system->finish(line, settings, config, createdDatabase);
     };
 
     DatabaseConfig config = settings.databaseConfig();

@@ -81,8 +81,10 @@ void SystemInit::share(const QString& path, unsigned mode) const
     }
 }
 
-QStringList SystemInit::finish(const Settings& settings, const DatabaseConfig& config, bool createdDatabase)
+QString SystemInit::finish(const QString& databaseLine, const Settings& settings,
+                           const DatabaseConfig& config, bool createdDatabase)
 {
+    m_done << databaseLine;
     if (createdDatabase) {
         // Whatever of the WAL files is left takes the same rights as the database.
         for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
@@ -104,5 +106,5 @@ QStringList SystemInit::finish(const Settings& settings, const DatabaseConfig& c
                       .arg(settings.filePath(), groupName());
     }
     m_done << QStringLiteral("Desk users need to be in the group %1 (adduser USER %1)").arg(groupName());
-    return m_done;
+    return m_done.join(u'\n');
 }

@@ -18,8 +18,10 @@ public:
     SystemInit();
 
     // Gives the database init created (none for a server or a database left as it was) and the
-    // settings file to the group. Returns the lines saying what was created and changed.
-    QStringList finish(const Settings& settings, const DatabaseConfig& config, bool createdDatabase);
+    // settings file to the group. Returns the report: the folders made, the database's own line,
+    // then what was given to the group.
+    QString finish(const QString& databaseLine, const Settings& settings, const DatabaseConfig& config,
+                   bool createdDatabase);
 
 private:
     void makeFolder(const QString& path, bool sharedWithGroup);

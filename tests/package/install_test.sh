@@ -168,7 +168,7 @@ wait_for_receipts() {
         [ "$(find /var/lib/ctprint/receipts -name 'receipt-*.pdf' | wc -l)" -ge "$1" ] && return 0
         sleep 0.1
     done
-    fail "expected $1 receipts: $(ls -la /var/lib/ctprint/receipts)"
+    fail "expected $1 receipts: $(ls -la /var/lib/ctprint/receipts; cat "$work"/*.log)"
 }
 
 close_desk() {
@@ -247,5 +247,15 @@ grep -qF /var/lib/ctprint "$work/purge.log" && grep -qF "${keys[0]}" "$work/purg
     fail "purge did not say what it kept"
 grep -qF -- "$password" "$work/purge.log" && fail "purge showed the password"
 getent group ctprint >/dev/null || fail "purge took the group ctprint that owns the kept files"
+
+echo "== the kept record used again"
+apt_get install --no-install-recommends "$deb" >"$work/again.log" 2>&1 || fail "installing after purge failed"
+mkdir -p /etc/ctprint
+mv "${keys[0]}" "$settings"
+ctprint-admin init --if-missing >"$work/init3.out" 2>&1 || fail "init --if-missing failed: $(cat "$work/init3.out")"
+grep -q 'left as it is' "$work/init3.out" || fail "init --if-missing said: $(cat "$work/init3.out")"
+expect_owner_mode "$settings" "root:ctprint 640"
+[ "$(sha256sum /var/lib/ctprint/data.db | cut -d' ' -f1)" = "$database" ] || fail "init --if-missing changed the database"
+[ "$(stored_rows "$settings")" = $'8101|A10001|Li\n8102|B20002|Wang' ] || fail "the record is not readable again"
 
 echo "1 passed, 0 failed"
