@@ -194,6 +194,15 @@ private slots:
         QVERIFY(settings.creditLink().isEmpty());
     }
 
+    void systemFilePathsStartFromTheDataFolder()
+    {
+        if (QFile::exists(SystemLayout::SettingsFile.toString())) {
+            QSKIP("this machine's own installed settings would set the paths");
+        }
+        const Settings settings(SystemLayout::SettingsFile.toString());
+        QCOMPARE(settings.databaseConfig().path, SystemLayout::DatabaseFile.toString());
+    }
+
     void missingFileGivesDefaults()
     {
         QTemporaryDir dir;
