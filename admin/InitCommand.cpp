@@ -34,7 +34,7 @@ QString runInit(const QString& settingsPath, bool ifMissing)
     if (SystemInit::isSystemSettings(settings)) {
         system.emplace();
     }
-    // On an installed desk the lines of what was set up follow the database's own.
+    // On an installed desk the report also names the folders made and what the group was given.
     const auto report = [&](const QString& line, const DatabaseConfig& config, bool createdDatabase) {
         if (!system) {
             return line;
