@@ -16,9 +16,14 @@ skip() {
 [ -n "$deb" ] && [ -f "$deb" ] || skip "no package built (bash scripts/build-package.sh, then CTPRINT_TEST_DEB=PATH)"
 export DISPLAY=${CTPRINT_TEST_DISPLAY:-${DISPLAY:-}}
 [ -n "$DISPLAY" ] || skip "no X display (the test script starts Xvfb and sets CTPRINT_TEST_DISPLAY)"
+# Whether dpkg knows the package in any state but gone (installed, or its settings left).
+package_known() {
+    local status
+    status=$(dpkg-query -W -f='${Status}' ctprint 2>/dev/null) || return 1
+    [ -n "$status" ] && [ "${status##* }" != not-installed ]
+}
 # A desk set up on this machine is never touched.
-if dpkg-query -W -f='${Status}' ctprint 2>/dev/null | grep -q 'installed\|config-files' ||
-    getent group ctprint >/dev/null || [ -e /etc/ctprint ] || [ -e /var/lib/ctprint ]; then
+if package_known || getent group ctprint >/dev/null || [ -e /etc/ctprint ] || [ -e /var/lib/ctprint ]; then
     skip "this machine has a ctprint installation of its own"
 fi
 deb=$(realpath "$deb")
@@ -32,7 +37,7 @@ cleanup() {
     for pid in "${desks[@]}"; do
         kill "$pid" 2>/dev/null || true
     done
-    if dpkg-query -W -f='${Status}' ctprint 2>/dev/null | grep -q 'installed\|config-files'; then
+    if package_known; then
         apt_get purge ctprint >/dev/null 2>&1 || dpkg --purge ctprint >/dev/null 2>&1 || true
     fi
     for user in "${users[@]}"; do
