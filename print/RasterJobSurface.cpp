@@ -1,0 +1,118 @@
+#include "print/RasterJobSurface.h"
+
+#include "app/Error.h"
+#include "print/EscPosCommands.h"
+#include "print/PrinterFont.h"
+#include "print/PrinterPort.h"
+#include "print/ReceiptIncomplete.h"
+
+#include <QPainter>
+
+namespace {
+constexpr double InchesPerMetre = 1 / 0.0254;
+
+// A blank image at the printer's resolution: fonts given in points come out at 203 dpi on it.
+QImage imageAtPrinterResolution(int width, int height)
+{
+    QImage image(width, height, QImage::Format_Grayscale8);
+    image.setDotsPerMeterX(qRound(RasterJobSurface::Resolution * InchesPerMetre));
+    image.setDotsPerMeterY(qRound(RasterJobSurface::Resolution * InchesPerMetre));
+    image.fill(Qt::white);
+    return image;
+}
+
+QFont rasterFont(int points)
+{
+    // Unhinted, so that the glyphs and their measures are those of the font itself on every
+    // display server, as in the PDF receipt.
+    QFont font = printerFont(points);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    return font;
+}
+} // namespace
+
+RasterJobSurface::RasterJobSurface(std::unique_ptr<PrinterPort> port, int dots, PrinterConfig::Cut cut)
+    : m_port(std::move(port))
+    , m_dots(dots)
+    , m_cut(cut)
+    , m_measuringDevice(imageAtPrinterResolution(1, 1))
+    , m_font(rasterFont(8))
+    , m_metrics(m_font, &m_measuringDevice)
+{}
+
+RasterJobSurface::~RasterJobSurface() = default;
+
+void RasterJobSurface::setFontPointSize(int points)
+{
+    m_font = rasterFont(points);
+    m_metrics = QFontMetrics(m_font, &m_measuringDevice);
+}
+
+QSize RasterJobSurface::textExtent(const QString& text) const
+{
+    if (text.isEmpty()) {
+        return {0, 0};
+    }
+    return {m_metrics.horizontalAdvance(text), m_metrics.height()};
+}
+
+int RasterJobSurface::characterHeight() const
+{
+    return m_metrics.height();
+}
+
+void RasterJobSurface::drawText(int x, int top, const QString& text)
+{
+    m_texts.append({x, top, m_font, text});
+    m_height = std::max(m_height, top + m_metrics.height());
+}
+
+void RasterJobSurface::finishDrawing()
+{
+    // As long as what was drawn, not a page: no blank tail on the roll.
+    m_image = imageAtPrinterResolution(m_dots, m_height);
+    if (m_height > 0 && m_image.isNull()) {
+        throw Error(QStringLiteral("The receipt could not be drawn: it is too long"));
+    }
+    if (m_height > 0) {
+        QPainter painter(&m_image);
+        painter.setPen(Qt::black);
+        for (const Text& text : std::as_const(m_texts)) {
+            painter.setFont(text.font);
+            painter.drawText(QPoint(text.x, text.top + painter.fontMetrics().ascent()), text.text);
+        }
+    }
+    m_texts.clear();
+    m_job = EscPos::receiptJob(m_image, m_cut);
+}
+
+void RasterJobSurface::handOver()
+{
+    if (!m_port) {
+        return;
+    }
+    try {
+        m_port->write(m_job);
+        m_port->finish();
+    } catch (const Error& error) {
+        const qint64 written = m_port->bytesWritten();
+        const QString address = m_port->address();
+        m_port.reset();
+        if (written == 0) {
+            throw Error(QStringLiteral("The receipt printer \"%1\" did not take the receipt: %2")
+                            .arg(address, error.message()));
+        }
+        throw ReceiptIncomplete(QStringLiteral("The receipt printer \"%1\" stopped taking the receipt after "
+                                               "%2 of %3 bytes (%4), so the receipt may be incomplete")
+                                    .arg(address)
+                                    .arg(written)
+                                    .arg(m_job.size())
+                                    .arg(error.message()));
+    }
+    m_port.reset();
+}
+
+void RasterJobSurface::abort()
+{
+    m_port.reset();
+}
