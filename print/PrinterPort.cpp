@@ -317,29 +317,53 @@ void PrinterPort::finish()
     if (!m_isSocket) {
         return;
     }
-    // The printer closes its end once it has read everything; an end closed with bytes still
-    // unread resets the connection.
+    // A network printer takes the bytes as fast as it prints them: the wait goes on while it does
+    // and gives up once it stops. Then it closes its end, or keeps the connection open; an end
+    // closed with bytes unread resets the connection.
     ::shutdown(m_descriptor, SHUT_WR);
-    const QDeadlineTimer deadline(CloseMilliseconds);
-    while (const short ready = waitFor(m_descriptor, POLLIN, deadline)) {
-        char discarded[256];
-        const ssize_t count = ::recv(m_descriptor, discarded, sizeof discarded, 0);
-        if (count == 0) {
+    QDeadlineTimer stall(StallMilliseconds);
+    QDeadlineTimer closing(QDeadlineTimer::Forever);
+    qint64 unacknowledged = unacknowledgedBytes();
+    for (;;) {
+        const short ready = waitFor(m_descriptor, POLLIN, QDeadlineTimer(WaitSliceMilliseconds * 5));
+        if (ready) {
+            char discarded[256];
+            const ssize_t count = ::recv(m_descriptor, discarded, sizeof discarded, 0);
+            if (count == 0) {
+                return;
+            }
+            if (count < 0 && errno != EAGAIN && errno != EINTR) {
+                throw Error(systemReason(errno));
+            }
+        }
+        const qint64 left = unacknowledgedBytes();
+        if (left < unacknowledged) {
+            unacknowledged = left;
+            stall.setRemainingTime(StallMilliseconds);
+        }
+        if (left == 0 && closing.isForever()) {
+            closing.setRemainingTime(CloseMilliseconds);
+        }
+        if (closing.hasExpired()) {
             return;
         }
-        if (count < 0 && errno != EAGAIN && errno != EINTR) {
-            throw Error(systemReason(errno));
-        }
-        if (count < 0 && !(ready & POLLIN)) {
-            throw Error(QStringLiteral("the connection was closed"));
+        if (left > 0 && stall.hasExpired()) {
+            throw Error(QStringLiteral("it took nothing for %1 seconds").arg(StallMilliseconds / 1000));
         }
     }
-    // A printer that keeps the connection open has taken the receipt once its network stack
-    // acknowledged every byte.
-    int unacknowledged = 0;
-    if (::ioctl(m_descriptor, SIOCOUTQ, &unacknowledged) != 0 || unacknowledged > 0) {
-        throw Error(QStringLiteral("it did not take the last %1 bytes within %2 seconds")
-                        .arg(unacknowledged)
-                        .arg(CloseMilliseconds / 1000));
+}
+
+qint64 PrinterPort::bytesTaken() const
+{
+    return m_written - std::min(m_written, unacknowledgedBytes());
+}
+
+qint64 PrinterPort::unacknowledgedBytes() const
+{
+    // Sent but not yet acknowledged by the printer's network stack; gone after a reset.
+    int bytes = 0;
+    if (!m_isSocket || ::ioctl(m_descriptor, SIOCOUTQ, &bytes) != 0) {
+        return 0;
     }
+    return bytes;
 }

@@ -39,11 +39,14 @@ public:
     // reading them all). Throws Error when it did not.
     void finish();
 
+    // What left the desk, and of that what the printer confirmed.
     qint64 bytesWritten() const { return m_written; }
+    qint64 bytesTaken() const;
     const QString& address() const { return m_address; }
 
 private:
     PrinterPort(int descriptor, bool isSocket, bool canRead, QString address);
+    qint64 unacknowledgedBytes() const;
 
     QString m_address;
     int m_descriptor;

@@ -96,8 +96,10 @@ void RasterJobSurface::handOver()
         m_port->finish();
     } catch (const Error& error) {
         const qint64 written = m_port->bytesWritten();
+        const qint64 taken = m_port->bytesTaken();
         const QString address = m_port->address();
         m_port.reset();
+        // Once any byte has left, part of the receipt may have been printed.
         if (written == 0) {
             throw Error(QStringLiteral("The receipt printer \"%1\" did not take the receipt: %2")
                             .arg(address, error.message()));
@@ -105,7 +107,7 @@ void RasterJobSurface::handOver()
         throw ReceiptIncomplete(QStringLiteral("The receipt printer \"%1\" stopped taking the receipt after "
                                                "%2 of %3 bytes (%4), so the receipt may be incomplete")
                                     .arg(address)
-                                    .arg(written)
+                                    .arg(taken)
                                     .arg(m_job.size())
                                     .arg(error.message()));
     }

@@ -2,6 +2,7 @@
 // to a device file or a network printer, read back with a decoder of the commands.
 
 #include "app/Error.h"
+#include "app/Settings.h"
 #include "gui/Fonts.h"
 #include "print/EscPosPrinterTarget.h"
 #include "print/PdfFileTarget.h"
@@ -166,6 +167,8 @@ private slots:
     void unreachablePrinter();
     void printerStopsPartWay_data();
     void printerStopsPartWay();
+    void settingsNameThePrinter_data();
+    void settingsNameThePrinter();
     void settingsProblemFailsEachJob();
     void longStatisticsReceiptArrivesWholeInStrips();
     void factoryOrder();
@@ -479,6 +482,55 @@ void TestPrintEscpos::printerStopsPartWay()
     QVERIFY2(message.contains(u"the receipt may be incomplete"_qs), qPrintable(message));
     QVERIFY2(message.contains(u"of %1 bytes"_qs.arg(ticketJob().size())), qPrintable(message));
     QVERIFY(!device.isOpen());
+}
+
+void TestPrintEscpos::settingsNameThePrinter_data()
+{
+    QTest::addColumn<QStringList>("lines"); // of the [Printer] section
+    QTest::addColumn<QString>("device");    // "DIR/" stands for the settings file's folder
+    QTest::addColumn<int>("dots");
+    QTest::addColumn<Cut>("cut");
+    QTest::addColumn<QString>("problem"); // the start of it
+
+    QTest::newRow("nothing set: CUPS") << QStringList() << QString() << 384 << Cut::None << QString();
+    QTest::newRow("USB, 80 mm, partial cut")
+        << QStringList{u"Device=/dev/usb/lp0"_qs, u"Dots=576"_qs, u"Cut=partial"_qs} << u"/dev/usb/lp0"_qs
+        << 576 << Cut::Partial << QString();
+    QTest::newRow("network, cut in capitals")
+        << QStringList{u"Device=socket://192.168.1.50:9100"_qs, u"Cut=FULL"_qs}
+        << u"socket://192.168.1.50:9100"_qs << 384 << Cut::Full << QString();
+    QTest::newRow("relative device path")
+        << QStringList{u"Device=lp0"_qs} << u"DIR/lp0"_qs << 384 << Cut::None << QString();
+    QTest::newRow("dots not a whole byte")
+        << QStringList{u"Device=/dev/usb/lp0"_qs, u"Dots=385"_qs} << u"/dev/usb/lp0"_qs << 384 << Cut::None
+        << u"Printer/Dots in the settings file"_qs;
+    QTest::newRow("dots no number") << QStringList{u"Dots=wide"_qs} << QString() << 384 << Cut::None
+                                    << u"Printer/Dots in the settings file"_qs;
+    QTest::newRow("unknown cut") << QStringList{u"Cut=sometimes"_qs} << QString() << 384 << Cut::None
+                                 << u"Printer/Cut in the settings file"_qs;
+}
+
+void TestPrintEscpos::settingsNameThePrinter()
+{
+    QFETCH(QStringList, lines);
+    QFETCH(QString, device);
+    QFETCH(int, dots);
+    QFETCH(Cut, cut);
+    QFETCH(QString, problem);
+
+    QTemporaryDir dir;
+    QFile file(dir.filePath(u"ctprint.ini"_qs));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write((u"[Printer]\n"_qs + lines.join(u'\n') + u'\n').toUtf8());
+    file.close();
+
+    const PrinterConfig config = Settings(file.fileName()).printerConfig();
+    QCOMPARE(config.device, QString(device).replace(u"DIR/"_qs, dir.path() + u'/'));
+    QCOMPARE(config.dots, dots);
+    QCOMPARE(config.cut, cut);
+    QVERIFY2(problem.isEmpty() ? config.problem.isEmpty() : config.problem.startsWith(problem),
+             qPrintable(config.problem));
+    QVERIFY(config.pdfDirectory.isEmpty());
 }
 
 void TestPrintEscpos::settingsProblemFailsEachJob()
