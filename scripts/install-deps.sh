@@ -9,6 +9,7 @@ packages=(
     cups cups-client printer-driver-cups-pdf poppler-utils
     postgresql
     xvfb xdotool python3 openbox x11-utils
+    tesseract-ocr tesseract-ocr-chi-sim
 )
 
 missing=()
