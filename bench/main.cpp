@@ -117,9 +117,12 @@ void printFigures(const QList<Figure>& figures)
 void runPrintFigures(const QDir& folder)
 {
     PrintBench bench(folder);
-    const QList<double> times = medians(
-        51, cpuMilliseconds, {[&] { bench.pdfTicket(); }, [&] { bench.rasterTicket(); }},
-        [&] { bench.removePdfs(); });
+    const QList<double> times = medians(51, cpuMilliseconds,
+                                        {[&] { bench.pdfTicket(); },
+                                         [&] {
+                                             bench.rasterTicket();
+                                         }},
+                                        [&] { bench.removePdfs(); });
     std::printf("Receipt printer job of one ticket: %lld bytes\n", qlonglong(bench.rasterJobBytes()));
     printFigures({
         {"ticket: drawn at 203 dpi + ESC/POS", times[1], "ticket written as PDF", times[0], 1.0},

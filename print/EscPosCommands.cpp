@@ -43,22 +43,25 @@ bool reportsPaperOut(quint8 status)
     return (status & PaperOutBits) != 0;
 }
 
-QByteArray receiptJob(const QImage& receipt, PrinterConfig::Cut cut)
+QByteArray begin()
 {
-    const QImage gray = receipt.convertToFormat(QImage::Format_Grayscale8);
+    return QByteArray().append(ESC).append('@');
+}
+
+void appendStrip(QByteArray& job, const QImage& strip)
+{
+    const QImage gray = strip.convertToFormat(QImage::Format_Grayscale8);
     const int rowBytes = (gray.width() + 7) / 8;
-    QByteArray job;
-    job.reserve(16 + gray.height() * rowBytes + (gray.height() / MaxStripRows + 1) * 8);
-    job.append(ESC).append('@');
-    for (int top = 0; top < gray.height(); top += MaxStripRows) {
-        const int rows = std::min(MaxStripRows, gray.height() - top);
-        job.append(GS).append('v').append('0').append(char(0));
-        appendWord(job, rowBytes);
-        appendWord(job, rows);
-        for (int y = top; y < top + rows; ++y) {
-            appendRow(job, gray.constScanLine(y), gray.width());
-        }
+    job.append(GS).append('v').append('0').append(char(0));
+    appendWord(job, rowBytes);
+    appendWord(job, gray.height());
+    for (int y = 0; y < gray.height(); ++y) {
+        appendRow(job, gray.constScanLine(y), gray.width());
     }
+}
+
+void end(QByteArray& job, PrinterConfig::Cut cut)
+{
     job.append(ESC).append('J').append(char(TearFeedDots));
     switch (cut) {
     case PrinterConfig::Cut::None:
@@ -70,7 +73,6 @@ QByteArray receiptJob(const QImage& receipt, PrinterConfig::Cut cut)
         job.append(GS).append('V').append(char(65)).append(char(0));
         break;
     }
-    return job;
 }
 
 } // namespace EscPos

@@ -20,8 +20,13 @@ QByteArray paperStatusRequest();
 // Bits 5 and 6 of the paper sensor's answer.
 bool reportsPaperOut(quint8 status);
 
-// The receipt, a grayscale image as wide as the printer's dots, as one job: ESC @, GS v 0 strips
-// of at most MaxStripRows rows (dark pixels print), ESC J to the tear bar, and the cut when set.
-QByteArray receiptJob(const QImage& receipt, PrinterConfig::Cut cut);
+// A receipt job is begin(), then the receipt in strips of at most MaxStripRows rows, then end().
+// ESC @: the printer's settings back to their defaults.
+QByteArray begin();
+// GS v 0: one strip of the receipt, a grayscale image as wide as the printer's dots; dark pixels
+// print.
+void appendStrip(QByteArray& job, const QImage& strip);
+// ESC J to the tear bar, and the cut when set.
+void end(QByteArray& job, PrinterConfig::Cut cut);
 
 } // namespace EscPos

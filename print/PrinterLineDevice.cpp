@@ -103,7 +103,7 @@ void PrinterLineDevice::open()
 void PrinterLineDevice::setSize(int points)
 {
     m_pointSize = points;
-    if (m_surface) {
+    if (m_surface || m_opening) {
         m_surface->setFontPointSize(points);
     }
 }

@@ -45,7 +45,8 @@ short waitFor(int descriptor, short events, const QDeadlineTimer& deadline)
 {
     for (;;) {
         pollfd ready{descriptor, events, 0};
-        const int slice = int(std::min<qint64>(deadline.remainingTime(), WaitSliceMilliseconds));
+        const qint64 remaining = deadline.isForever() ? WaitSliceMilliseconds : deadline.remainingTime();
+        const int slice = int(std::min<qint64>(remaining, WaitSliceMilliseconds));
         const int count = ::poll(&ready, 1, std::max(slice, 0));
         if (count > 0) {
             return ready.revents;

@@ -64,26 +64,43 @@ int RasterJobSurface::characterHeight() const
 void RasterJobSurface::drawText(int x, int top, const QString& text)
 {
     m_texts.append({x, top, m_font, text});
+    m_tallest = std::max(m_tallest, m_metrics.height());
     m_height = std::max(m_height, top + m_metrics.height());
 }
 
 void RasterJobSurface::finishDrawing()
 {
     // As long as what was drawn, not a page: no blank tail on the roll.
-    m_image = imageAtPrinterResolution(m_dots, m_height);
-    if (m_height > 0 && m_image.isNull()) {
-        throw Error(QStringLiteral("The receipt could not be drawn: it is too long"));
+    m_job = EscPos::begin();
+    qsizetype firstText = 0;
+    for (int top = 0; top < m_height; top += EscPos::MaxStripRows) {
+        drawStrip(top, std::min(EscPos::MaxStripRows, m_height - top), firstText);
     }
-    if (m_height > 0) {
-        QPainter painter(&m_image);
-        painter.setPen(Qt::black);
-        for (const Text& text : std::as_const(m_texts)) {
-            painter.setFont(text.font);
-            painter.drawText(QPoint(text.x, text.top + painter.fontMetrics().ascent()), text.text);
-        }
-    }
+    EscPos::end(m_job, m_cut);
     m_texts.clear();
-    m_job = EscPos::receiptJob(m_image, m_cut);
+}
+
+void RasterJobSurface::drawStrip(int top, int rows, qsizetype& firstText)
+{
+    QImage strip = imageAtPrinterResolution(m_dots, rows);
+    if (strip.isNull()) {
+        throw Error(QStringLiteral("The receipt could not be drawn: out of memory"));
+    }
+    QPainter painter(&strip);
+    painter.setPen(Qt::black);
+    painter.translate(0, -top);
+    // Texts come down the roll in order. A glyph may reach a little beyond its line, so a text
+    // is drawn on every strip it comes near, and the strip clips it.
+    while (firstText < m_texts.size() && m_texts[firstText].top + 2 * m_tallest < top) {
+        ++firstText;
+    }
+    for (qsizetype i = firstText; i < m_texts.size() && m_texts[i].top - m_tallest < top + rows; ++i) {
+        const Text& text = m_texts[i];
+        painter.setFont(text.font);
+        painter.drawText(QPoint(text.x, text.top + painter.fontMetrics().ascent()), text.text);
+    }
+    painter.end();
+    EscPos::appendStrip(m_job, strip);
 }
 
 void RasterJobSurface::handOver()

@@ -16,7 +16,8 @@ class PrinterPort;
 
 // One receipt drawn with the printer font at the receipt printer's 203 dpi onto a roll as wide as
 // its dots and as long as what is drawn, then sent to the printer as an ESC/POS raster image.
-// Nothing reaches the printer before the hand-over.
+// The roll is drawn a strip at a time, so that a long statistics receipt does not take hundreds
+// of megabytes. Nothing reaches the printer before the hand-over.
 class RasterJobSurface : public PrintSurface
 {
     Q_DISABLE_COPY(RasterJobSurface)
@@ -45,8 +46,7 @@ public:
     void handOver() override;
     void abort() override;
 
-    // The finished receipt and its printer job; empty before finishDrawing.
-    const QImage& image() const { return m_image; }
+    // The finished receipt's printer job; empty before finishDrawing.
     const QByteArray& job() const { return m_job; }
 
 private:
@@ -58,6 +58,8 @@ private:
         QString text;
     };
 
+    void drawStrip(int top, int rows, qsizetype& firstText);
+
     std::unique_ptr<PrinterPort> m_port;
     int m_dots;
     PrinterConfig::Cut m_cut;
@@ -66,6 +68,6 @@ private:
     QFontMetrics m_metrics;
     QList<Text> m_texts;
     int m_height = 0;
-    QImage m_image;
+    int m_tallest = 0;
     QByteArray m_job;
 };

@@ -239,7 +239,12 @@ void TestPrintEscpos::rollIsAsLongAsItsLines()
     const EscPosPaper paper = decodeEscPos(fileBytes(file));
     QVERIFY2(paper.error.isEmpty(), qPrintable(paper.error));
     QCOMPARE(paper.rasterRows, (Lines - 1) * (lineHeight + 2) + lineHeight);
-    QCOMPARE(inkBands(paper.image).size(), Lines);
+    // Every line whole, also where it crosses from one strip into the next.
+    const QList<InkBand> bands = inkBands(paper.image);
+    QCOMPARE(bands.size(), Lines);
+    for (const InkBand& band : bands) {
+        QCOMPARE(band.height(), bands.first().height());
+    }
     QCOMPARE(paper.stripRows.size(), (paper.rasterRows + 255) / 256);
 }
 

@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 Q_DECLARE_METATYPE(EscPosListener::Behaviour)
 
@@ -78,6 +79,7 @@ private slots:
     void ticketArrivesAndIsStored();
     void printerFaults_data();
     void printerFaults();
+    void secondIssueWhilePrinterIsReachedIsRefused();
 };
 
 void TestPrintEscposdesk::ticketArrivesAndIsStored()
@@ -134,6 +136,21 @@ void TestPrintEscposdesk::printerFaults()
     // The fields keep their text in every case, for another try.
     QCOMPARE(desk.edit("Edit4")->text(), u"沪B22222"_qs);
     QCOMPARE(desk.edit("Edit2")->text(), u"1208"_qs);
+}
+
+void TestPrintEscposdesk::secondIssueWhilePrinterIsReachedIsRefused()
+{
+    // While the desk waits for a silent printer its timers run; a second issue started from one
+    // must not begin a second job.
+    EscPosListener listener(Behaviour::NeverAccept);
+    PrinterDesk desk(listener.address());
+    QStringList secondShown;
+    QTimer::singleShot(500, [&] { secondShown = desk.issue(u"粤C33333"_qs); });
+    const QStringList firstShown = desk.issue(u"沪B22222"_qs);
+    QCOMPARE(secondShown, QStringList{u"Printing in progress."_qs});
+    QCOMPARE(firstShown.size(), 1);
+    QVERIFY2(firstShown[0].contains(u" did not answer within 3 seconds"_qs), qPrintable(firstShown[0]));
+    QVERIFY(desk.storedPlates().isEmpty());
 }
 
 QTEST_MAIN(TestPrintEscposdesk)
