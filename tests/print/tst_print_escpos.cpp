@@ -167,6 +167,7 @@ private slots:
     void unreachablePrinter();
     void printerStopsPartWay_data();
     void printerStopsPartWay();
+    void printerGoneBeforeTheReceiptTookNothing();
     void settingsNameThePrinter_data();
     void settingsNameThePrinter();
     void settingsProblemFailsEachJob();
@@ -486,6 +487,33 @@ void TestPrintEscpos::printerStopsPartWay()
     QVERIFY2(incomplete, qPrintable(message));
     QVERIFY2(message.contains(u"the receipt may be incomplete"_qs), qPrintable(message));
     QVERIFY2(message.contains(u"of %1 bytes"_qs.arg(ticketJob().size())), qPrintable(message));
+    QVERIFY(!device.isOpen());
+}
+
+void TestPrintEscpos::printerGoneBeforeTheReceiptTookNothing()
+{
+    // The device is there when the job begins and gone when the receipt is handed over: none of
+    // it left, so the hand-over is a plain refusal (the desk then takes the ticket's row away).
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(u"lp0"_qs);
+    QCOMPARE(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const int reader = ::open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK);
+    QVERIFY(reader >= 0);
+    PrinterLineDevice device(createPrintTarget(printerAt(fifo)));
+    device.open();
+    writeTicketReceipt(device, Shop, Ticket);
+    device.finishDrawing();
+    ::close(reader);
+
+    QString message;
+    try {
+        device.handOver();
+    } catch (const ReceiptIncomplete& error) {
+        QFAIL(qPrintable(u"taken for a receipt cut short: "_qs + error.message()));
+    } catch (const Error& error) {
+        message = error.message();
+    }
+    QCOMPARE(message, u"The receipt printer \"%1\" did not take the receipt: Broken pipe"_qs.arg(fifo));
     QVERIFY(!device.isOpen());
 }
 
