@@ -174,6 +174,42 @@ QString Settings::pdfDirectory() const
     return directory.isEmpty() ? QString() : resolvedPath(directory);
 }
 
+PrinterConfig Settings::printerConfig() const
+{
+    PrinterConfig config;
+    config.pdfDirectory = pdfDirectory();
+    const QString device = value(SettingsKey::PrinterDevice);
+    const bool network = device.startsWith(u"socket://", Qt::CaseInsensitive);
+    config.device = device.isEmpty() || network ? device : resolvedPath(device);
+
+    const QString dots = value(SettingsKey::PrinterDots, QString::number(config.dots));
+    bool dotsIsNumber = false;
+    config.dots = dots.toInt(&dotsIsNumber);
+    const QString cut = value(SettingsKey::PrinterCut, QStringLiteral("none")).toLower();
+    if (cut == u"partial") {
+        config.cut = PrinterConfig::Cut::Partial;
+    } else if (cut == u"full") {
+        config.cut = PrinterConfig::Cut::Full;
+    }
+
+    // A raster row is a whole number of bytes, one bit a dot.
+    if (!dotsIsNumber || config.dots < 8 || config.dots > PrinterConfig::MaxDots || config.dots % 8 != 0) {
+        config.problem =
+            QStringLiteral("Printer/Dots in the settings file \"%1\" is not a printable width in "
+                           "dots (a multiple of 8 up to %2, such as 384 or 576): \"%3\"")
+                .arg(m_filePath)
+                .arg(PrinterConfig::MaxDots)
+                .arg(dots);
+        config.dots = PrinterConfig::DefaultDots;
+    } else if (cut != u"none" && cut != u"partial" && cut != u"full") {
+        config.problem =
+            QStringLiteral("Printer/Cut in the settings file \"%1\" is none, partial or full, not "
+                           "\"%2\"")
+                .arg(m_filePath, value(SettingsKey::PrinterCut));
+    }
+    return config;
+}
+
 void Settings::setValue(QStringView key, const QString& value)
 {
     if (!exists()) {

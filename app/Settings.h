@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/DatabaseConfig.h"
+#include "app/PrinterConfig.h"
 
 #include <QFileDevice>
 #include <QString>
@@ -18,6 +19,9 @@ inline constexpr QStringView CaptionContact = u"Vendor/CaptionContact";
 inline constexpr QStringView CreditText = u"Vendor/CreditText";
 inline constexpr QStringView CreditLink = u"Vendor/CreditLink";
 inline constexpr QStringView PdfDirectory = u"Printer/PdfDirectory";
+inline constexpr QStringView PrinterDevice = u"Printer/Device";
+inline constexpr QStringView PrinterDots = u"Printer/Dots";
+inline constexpr QStringView PrinterCut = u"Printer/Cut";
 } // namespace SettingsKey
 
 // Where a program looks for its settings file; a value of its own, so that tests never touch the
@@ -63,6 +67,8 @@ public:
     QString creditLink() const;
     // Folder for PDF receipts; empty when receipts go to the system's default printer.
     QString pdfDirectory() const;
+    // The receipts' destination: PDF folder, receipt printer, or the CUPS default.
+    PrinterConfig printerConfig() const;
 
     // Writes one value, creating the file (owner-only) when it is missing.
     void setValue(QStringView key, const QString& value);

@@ -1,15 +1,18 @@
-// ctprint-bench [FOLDER]: the store's figures at 1,000,000 tickets beside SQLCipher's own floor,
-// then the PostgreSQL store's beside the server's, when the test server's variables are set.
+// ctprint-bench [FOLDER]: one ticket drawn for a receipt printer beside the same ticket as a PDF;
+// the store's figures at 1,000,000 tickets beside SQLCipher's own floor, then the PostgreSQL
+// store's beside the server's, when the test server's variables are set.
 
 #include "app/Error.h"
 #include "bench/BenchDatabase.h"
 #include "bench/PostgresBench.h"
+#include "bench/PrintBench.h"
 #include "bench/RawConnection.h"
+#include "gui/Fonts.h"
 #include "store/PostgresStore.h"
 #include "store/SqlCipherStore.h"
 
-#include <QCoreApplication>
 #include <QDir>
+#include <QGuiApplication>
 
 #include <algorithm>
 #include <chrono>
@@ -107,6 +110,24 @@ void printFigures(const QList<Figure>& figures)
             std::printf("(reference)\n");
         }
     }
+}
+
+// Thread CPU time, so that the PDF file's sync to disk, which waits, is left out: the figures
+// compare the drawing and encoding work.
+void runPrintFigures(const QDir& folder)
+{
+    PrintBench bench(folder);
+    const QList<double> times = medians(51, cpuMilliseconds,
+                                        {[&] { bench.pdfTicket(); },
+                                         [&] {
+                                             bench.rasterTicket();
+                                         }},
+                                        [&] { bench.removePdfs(); });
+    std::printf("Receipt printer job of one ticket: %lld bytes\n", qlonglong(bench.rasterJobBytes()));
+    printFigures({
+        {"ticket: drawn at 203 dpi + ESC/POS", times[1], "ticket written as PDF", times[0], 1.0},
+    });
+    std::printf("\nMedian thread CPU time of the whole job (open, lines, finish, hand-over).\n\n");
 }
 
 int runBench(const QDir& folder)
@@ -325,14 +346,20 @@ void runPostgresBench()
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    const QStringList arguments = QCoreApplication::arguments();
+    // Fonts need the GUI; no window is opened.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QGuiApplication app(argc, argv);
+    installFontSubstitutes();
+    const QStringList arguments = QGuiApplication::arguments();
     const QDir folder(arguments.size() > 1 ? arguments.at(1)
                                            : QDir::temp().filePath(QStringLiteral("ctprint-bench")));
     try {
         if (!folder.mkpath(QStringLiteral("."))) {
             throw Error(QStringLiteral("Cannot create the folder %1").arg(folder.path()));
         }
+        runPrintFigures(folder);
         const int result = runBench(folder);
         runPostgresBench();
         return result;

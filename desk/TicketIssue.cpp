@@ -2,6 +2,7 @@
 
 #include "desk/TicketReceipt.h"
 #include "print/PrinterLineDevice.h"
+#include "print/ReceiptIncomplete.h"
 #include "store/TicketStore.h"
 
 TicketIssue::TicketIssue(TicketStore& store, PrinterLineDevice& printer)
@@ -31,6 +32,10 @@ bool TicketIssue::issue(const QString& shopName, TicketRecord ticket)
     }
     try {
         job.handOver();
+    } catch (const ReceiptIncomplete& partly) {
+        // Part of the receipt may be on paper in the guest's hand, so its row stays.
+        throw Error(QStringLiteral("%1; the ticket is stored: check the receipt before issuing it again")
+                        .arg(partly.message()));
     } catch (const Error& printerError) {
         removeUnprinted(staged->rowId(), printerError);
     }

@@ -2,13 +2,9 @@
 
 #include "app/Error.h"
 #include "print/DurableFiles.h"
+#include "print/PrinterFont.h"
 
 #include <QFontMetrics>
-
-namespace {
-// The printer font: face and style never change, only the size.
-const QString PrinterFontFamily = QStringLiteral("MS Sans Serif");
-} // namespace
 
 PdfJobSurface::PdfJobSurface(std::unique_ptr<QTemporaryFile> file, const QPageLayout& layout,
                              Delivery delivery, const QString& beginFailure, QString place)
@@ -49,7 +45,7 @@ int PdfJobSurface::printableHeight() const
 void PdfJobSurface::setFontPointSize(int points)
 {
     // Point sizes are taken at the writer's resolution, the painter's device.
-    m_painter.setFont(QFont(PrinterFontFamily, points));
+    m_painter.setFont(printerFont(points));
 }
 
 QSize PdfJobSurface::textExtent(const QString& text) const

@@ -1,11 +1,10 @@
 #pragma once
 
+#include "app/PrinterConfig.h"
 #include "print/PrintTarget.h"
-
-#include <QString>
 
 #include <memory>
 
-// The receipts' destination as the settings choose it: a PDF file per receipt in pdfDirectory, or
-// the system's default printer when pdfDirectory is empty.
-std::unique_ptr<PrintTarget> createPrintTarget(const QString& pdfDirectory);
+// The receipts' destination as the settings choose it: a PDF file per receipt when a folder is
+// set, else the ESC/POS receipt printer when a device is set, else the CUPS default printer.
+std::unique_ptr<PrintTarget> createPrintTarget(const PrinterConfig& config);

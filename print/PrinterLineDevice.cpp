@@ -78,10 +78,19 @@ PrinterLineDevice::~PrinterLineDevice()
 
 void PrinterLineDevice::open()
 {
-    if (m_surface) {
+    if (m_surface || m_opening) {
         throw Error(QStringLiteral("Printing in progress"));
     }
-    auto surface = m_target->beginJob();
+    // A printer being reached may keep the windows painting meanwhile.
+    m_opening = true;
+    std::unique_ptr<PrintSurface> surface;
+    try {
+        surface = m_target->beginJob();
+    } catch (...) {
+        m_opening = false;
+        throw;
+    }
+    m_opening = false;
     surface->setFontPointSize(m_pointSize);
     m_right = surface->printableWidth();
     m_bottom = surface->printableHeight();
@@ -94,7 +103,7 @@ void PrinterLineDevice::open()
 void PrinterLineDevice::setSize(int points)
 {
     m_pointSize = points;
-    if (m_surface) {
+    if (m_surface || m_opening) {
         m_surface->setFontPointSize(points);
     }
 }

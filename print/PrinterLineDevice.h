@@ -54,6 +54,7 @@ private:
     int m_bottom = 0;
     int m_lineHeight = 0;
     bool m_drawn = false;
+    bool m_opening = false;
 };
 
 // One receipt's job: opened on construction, discarded on destruction unless handed over.

@@ -20,7 +20,7 @@ int main(int argc, char** argv)
     const DatabaseConfig database = settings.databaseConfig();
     // Declared before the windows, so that both outlive them.
     const std::unique_ptr<TicketStore> store = createTicketStore(database);
-    PrinterLineDevice printer(createPrintTarget(settings.pdfDirectory()));
+    PrinterLineDevice printer(createPrintTarget(settings.printerConfig()));
     // While a receipt spools or the database keeps the desk waiting, the windows stay responsive,
     // as with a printer driver's abort callback.
     const auto pumpEvents = [] {

@@ -10,6 +10,7 @@ packages=(
     postgresql
     xvfb xdotool python3 openbox x11-utils
     debhelper dpkg-dev lintian desktop-file-utils appstream adduser
+    tesseract-ocr tesseract-ocr-chi-sim
 )
 
 missing=()

@@ -21,10 +21,12 @@ fail() {
     exit 1
 }
 
-# The desk reads ctprint.ini beside its executable, so it runs from a folder of its own.
+# The desk reads ctprint.ini beside its executable, so it runs from a folder of its own. PRINTER
+# is the [Printer] section's key=value (PDF receipts in receipts/ unless given).
 start_desk() {
+    local printer=${1:-PdfDirectory=receipts}
     cp "$BIN/ctprint" "$BIN/ctprint-admin" "$work/"
-    (umask 077 && printf '[Printer]\nPdfDirectory=receipts\n[Vendor]\nCaptionContact=e2e\n' >"$work/ctprint.ini")
+    (umask 077 && printf '[Printer]\n%s\n[Vendor]\nCaptionContact=e2e\n' "$printer" >"$work/ctprint.ini")
     "$work/ctprint-admin" init --settings "$work/ctprint.ini" >/dev/null
     password=$(sed -n 's/^Password=//p' "$work/ctprint.ini")
     [ -n "$password" ] || fail "init wrote no password"

@@ -183,8 +183,11 @@ void TestPrintPdffile::unusableFolderFailsAtOpen()
 void TestPrintPdffile::factoryChoosesByFolder()
 {
     QTemporaryDir dir;
-    QVERIFY(dynamic_cast<PdfFileTarget*>(createPrintTarget(dir.path()).get()));
-    QVERIFY(dynamic_cast<CupsPrinterTarget*>(createPrintTarget(QString()).get()));
+    PrinterConfig config;
+    config.pdfDirectory = dir.path();
+    QVERIFY(dynamic_cast<PdfFileTarget*>(createPrintTarget(config).get()));
+    config.pdfDirectory.clear();
+    QVERIFY(dynamic_cast<CupsPrinterTarget*>(createPrintTarget(config).get()));
 }
 
 QTEST_MAIN(TestPrintPdffile)

@@ -1,0 +1,68 @@
+#include "bench/PrintBench.h"
+
+#include "desk/TicketReceipt.h"
+#include "print/PdfFileTarget.h"
+#include "print/PrinterPort.h"
+#include "print/RasterJobSurface.h"
+
+namespace {
+const QString Shop = QStringLiteral("澄岚酒店");
+const TicketRecord Ticket{QStringLiteral("1208"), QStringLiteral("京A12345"), QStringLiteral("王芳"),
+                          QStringLiteral("2024-05-01"), QStringLiteral("08:30:15")};
+
+// A 58 mm receipt printer that is never reached: the job is drawn and encoded, then dropped.
+class UnsentRasterTarget : public PrintTarget
+{
+public:
+    explicit UnsentRasterTarget(qsizetype& jobBytes)
+        : m_jobBytes(jobBytes)
+    {}
+
+    std::unique_ptr<PrintSurface> beginJob() override
+    {
+        struct Surface : RasterJobSurface
+        {
+            explicit Surface(qsizetype& jobBytes)
+                : RasterJobSurface(nullptr, 384, PrinterConfig::Cut::None)
+                , jobBytes(jobBytes)
+            {}
+            void handOver() override { jobBytes = job().size(); }
+            qsizetype& jobBytes;
+        };
+        return std::make_unique<Surface>(m_jobBytes);
+    }
+
+private:
+    qsizetype& m_jobBytes;
+};
+
+void printTicket(PrinterLineDevice& device)
+{
+    PrintJob job(device);
+    writeTicketReceipt(device, Shop, Ticket);
+    job.handOver();
+}
+} // namespace
+
+PrintBench::PrintBench(const QDir& folder)
+    : m_pdfFolder(folder.filePath(QStringLiteral("receipts")))
+    , m_raster(std::make_unique<UnsentRasterTarget>(m_jobBytes))
+    , m_pdf(std::make_unique<PdfFileTarget>(m_pdfFolder.path()))
+{}
+
+void PrintBench::rasterTicket()
+{
+    printTicket(m_raster);
+}
+
+void PrintBench::pdfTicket()
+{
+    printTicket(m_pdf);
+}
+
+void PrintBench::removePdfs()
+{
+    for (const QString& name : m_pdfFolder.entryList({QStringLiteral("receipt-*.pdf")}, QDir::Files)) {
+        m_pdfFolder.remove(name);
+    }
+}

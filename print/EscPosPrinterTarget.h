@@ -1,0 +1,24 @@
+#pragma once
+
+#include "app/PrinterConfig.h"
+#include "print/PrintTarget.h"
+
+#include <QtGlobal>
+
+// A receipt printer spoken to directly in ESC/POS, with no driver: a USB printer's device file or
+// a network printer's socket://HOST:PORT. Each job opens the printer and asks for its paper
+// status before anything else happens, so that a printer that cannot be reached or has no paper
+// fails the job at its start; the receipt is written whole at the hand-over.
+class EscPosPrinterTarget : public PrintTarget
+{
+    Q_DISABLE_COPY(EscPosPrinterTarget)
+
+public:
+    explicit EscPosPrinterTarget(PrinterConfig config);
+
+    // Throws the settings' problem, why the printer cannot be opened, or "打印机缺纸".
+    std::unique_ptr<PrintSurface> beginJob() override;
+
+private:
+    PrinterConfig m_config;
+};

@@ -1,0 +1,137 @@
+#include "print/RasterJobSurface.h"
+
+#include "app/Error.h"
+#include "print/EscPosCommands.h"
+#include "print/PrinterFont.h"
+#include "print/PrinterPort.h"
+#include "print/ReceiptIncomplete.h"
+
+#include <QPainter>
+
+namespace {
+constexpr double InchesPerMetre = 1 / 0.0254;
+
+// A blank image at the printer's resolution: fonts given in points come out at 203 dpi on it.
+QImage imageAtPrinterResolution(int width, int height)
+{
+    QImage image(width, height, QImage::Format_Grayscale8);
+    image.setDotsPerMeterX(qRound(RasterJobSurface::Resolution * InchesPerMetre));
+    image.setDotsPerMeterY(qRound(RasterJobSurface::Resolution * InchesPerMetre));
+    image.fill(Qt::white);
+    return image;
+}
+
+QFont rasterFont(int points)
+{
+    // Unhinted, so that the glyphs and their measures are those of the font itself on every
+    // display server, as in the PDF receipt.
+    QFont font = printerFont(points);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    return font;
+}
+} // namespace
+
+RasterJobSurface::RasterJobSurface(std::unique_ptr<PrinterPort> port, int dots, PrinterConfig::Cut cut)
+    : m_port(std::move(port))
+    , m_dots(dots)
+    , m_cut(cut)
+    , m_measuringDevice(imageAtPrinterResolution(1, 1))
+    , m_font(rasterFont(8))
+    , m_metrics(m_font, &m_measuringDevice)
+{}
+
+RasterJobSurface::~RasterJobSurface() = default;
+
+void RasterJobSurface::setFontPointSize(int points)
+{
+    m_font = rasterFont(points);
+    m_metrics = QFontMetrics(m_font, &m_measuringDevice);
+}
+
+QSize RasterJobSurface::textExtent(const QString& text) const
+{
+    if (text.isEmpty()) {
+        return {0, 0};
+    }
+    return {m_metrics.horizontalAdvance(text), m_metrics.height()};
+}
+
+int RasterJobSurface::characterHeight() const
+{
+    return m_metrics.height();
+}
+
+void RasterJobSurface::drawText(int x, int top, const QString& text)
+{
+    m_texts.append({x, top, m_font, text});
+    m_tallest = std::max(m_tallest, m_metrics.height());
+    m_height = std::max(m_height, top + m_metrics.height());
+}
+
+void RasterJobSurface::finishDrawing()
+{
+    // As long as what was drawn, not a page: no blank tail on the roll.
+    m_job = EscPos::begin();
+    qsizetype firstText = 0;
+    for (int top = 0; top < m_height; top += EscPos::MaxStripRows) {
+        drawStrip(top, std::min(EscPos::MaxStripRows, m_height - top), firstText);
+    }
+    EscPos::end(m_job, m_cut);
+    m_texts.clear();
+}
+
+void RasterJobSurface::drawStrip(int top, int rows, qsizetype& firstText)
+{
+    QImage strip = imageAtPrinterResolution(m_dots, rows);
+    if (strip.isNull()) {
+        throw Error(QStringLiteral("The receipt could not be drawn: out of memory"));
+    }
+    QPainter painter(&strip);
+    painter.setPen(Qt::black);
+    painter.translate(0, -top);
+    // Texts come down the roll in order. A glyph may reach a little beyond its line, so a text
+    // is drawn on every strip it comes near, and the strip clips it.
+    while (firstText < m_texts.size() && m_texts[firstText].top + 2 * m_tallest < top) {
+        ++firstText;
+    }
+    for (qsizetype i = firstText; i < m_texts.size() && m_texts[i].top - m_tallest < top + rows; ++i) {
+        const Text& text = m_texts[i];
+        painter.setFont(text.font);
+        painter.drawText(QPoint(text.x, text.top + painter.fontMetrics().ascent()), text.text);
+    }
+    painter.end();
+    EscPos::appendStrip(m_job, strip);
+}
+
+void RasterJobSurface::handOver()
+{
+    if (!m_port) {
+        return;
+    }
+    try {
+        m_port->write(m_job);
+        m_port->finish();
+    } catch (const Error& error) {
+        const qint64 written = m_port->bytesWritten();
+        const qint64 taken = m_port->bytesTaken();
+        const QString address = m_port->address();
+        m_port.reset();
+        // Once any byte has left, part of the receipt may have been printed.
+        if (written == 0) {
+            throw Error(QStringLiteral("The receipt printer \"%1\" did not take the receipt: %2")
+                            .arg(address, error.message()));
+        }
+        throw ReceiptIncomplete(QStringLiteral("The receipt printer \"%1\" stopped taking the receipt after "
+                                               "%2 of %3 bytes (%4), so the receipt may be incomplete")
+                                    .arg(address)
+                                    .arg(taken)
+                                    .arg(m_job.size())
+                                    .arg(error.message()));
+    }
+    m_port.reset();
+}
+
+void RasterJobSurface::abort()
+{
+    m_port.reset();
+}

@@ -1,0 +1,50 @@
+#!/usr/bin/env python3
+"""Saves an X window's picture as a grey PGM file, twice its size (for reading it back with OCR).
+
+usage: xshot.py WINDOW_ID OUT.pgm
+"""
+import ctypes
+import ctypes.util
+import sys
+
+ALL_PLANES = ctypes.c_ulong(~0 & 0xFFFFFFFFFFFFFFFF)
+Z_PIXMAP = 2
+
+
+class XWindowAttributes(ctypes.Structure):
+    _fields_ = [("x", ctypes.c_int), ("y", ctypes.c_int), ("width", ctypes.c_int), ("height", ctypes.c_int),
+                ("rest", ctypes.c_long * 32)]
+
+
+def main(window, out):
+    x11 = ctypes.cdll.LoadLibrary(ctypes.util.find_library("X11") or "libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XGetImage.restype = ctypes.c_void_p
+    x11.XGetPixel.restype = ctypes.c_ulong
+    x11.XGetPixel.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int]
+    x11.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                              ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+    x11.XGetWindowAttributes.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(XWindowAttributes)]
+    display = x11.XOpenDisplay(None)
+    if not display:
+        sys.exit("cannot open the display")
+    attributes = XWindowAttributes()
+    x11.XGetWindowAttributes(display, int(window), ctypes.byref(attributes))
+    width, height = attributes.width, attributes.height
+    image = x11.XGetImage(display, int(window), 0, 0, width, height, ALL_PLANES, Z_PIXMAP)
+    if not image:
+        sys.exit("cannot read the window")
+    grey = bytearray()
+    for y in range(height):
+        row = bytearray()
+        for x in range(width):
+            pixel = x11.XGetPixel(image, x, y)
+            value = ((pixel >> 16 & 0xFF) * 30 + (pixel >> 8 & 0xFF) * 59 + (pixel & 0xFF) * 11) // 100
+            row += bytes((value, value))
+        grey += row + row
+    with open(out, "wb") as f:
+        f.write(b"P5\n%d %d\n255\n" % (2 * width, 2 * height) + bytes(grey))
+
+
+if __name__ == "__main__":
+    main(*sys.argv[1:3])
