@@ -1,6 +1,6 @@
 #include "desk/TicketIssue.h"
 
-#include "desk/TicketReceipt.h"
+#include "receipts/TicketReceipt.h"
 #include "print/PrinterLineDevice.h"
 #include "store/TicketStore.h"
 

@@ -7,7 +7,9 @@
 #include <QtGlobal>
 
 #include <functional>
+
 #include <memory>
+#include <pqxx/transaction>
 #include <string>
 #include <vector>
 
@@ -47,12 +49,21 @@ public:
     std::unique_ptr<StagedTicket> stageTicket(const TicketRecord& ticket) override;
     void removeTicket(qint64 rowId) override;
 
-    QList<TicketRecord> dayQuery(const QString& datePattern, const QString& platePattern) override;
+    DayRows dayRows(const QString& datePattern, const QString& platePattern) override;
+    void streamTickets(const QString& datePattern, const QString& platePattern,
+                       const std::function<void(const TicketRowView&)>& sink) override;
+
+    StagedReprint stageReprint(qint64 ticketRowId, const QString& date, const QString& time) override;
+    void removeReprint(qint64 reprintRowId) override;
+    QHash<qint64, int> reprintCounts() override;
 
     struct Session;
 
 private:
     Session& connectedSession();
+    // A transaction on the connection, made anew when the kept one broke since its last use.
+    std::unique_ptr<pqxx::work> beginWork();
+    void removeRow(const char* deleteSql, qint64 rowId);
     template <typename Read> auto read(const Read& query);
     template <typename Operation> auto withProviderErrors(const Operation& operation);
 

@@ -3,6 +3,7 @@
 #include "store/RecentTexts.h"
 #include "store/TextBlocks.h"
 #include "store/TicketRecord.h"
+#include "store/TicketStore.h"
 
 #include <QByteArrayView>
 #include <QList>
@@ -35,8 +36,8 @@ public:
                               m_texts.text(time));
     }
 
-    // The tickets in issue order.
-    QList<TicketRecord> take();
+    // The tickets in issue order, with their row ids.
+    DayRows take();
 
 private:
     TextBlocks m_texts;

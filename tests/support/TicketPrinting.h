@@ -1,6 +1,6 @@
 #pragma once
 
-#include "desk/TicketReceipt.h"
+#include "receipts/TicketReceipt.h"
 #include "print/PrinterLineDevice.h"
 
 // The parking ticket printed as one job of its own, without a store.
