@@ -371,6 +371,41 @@ QString PostgresStore::createSchema(const DatabaseConfig& config, const std::fun
     return database + QStringLiteral(": ") + done.join(QStringLiteral("; "));
 }
 
+CheckFindings PostgresStore::check(const DatabaseConfig& config)
+{
+    CheckFindings findings;
+    const QString database = QStringLiteral("PostgreSQL database %1 on %2:%3")
+                                 .arg(config.pgName, config.pgHost, QString::number(config.pgPort));
+    if (!config.settingsProblem.isEmpty()) {
+        findings.append({false, config.settingsProblem});
+        return findings;
+    }
+    try {
+        pqxx::connection connection(connectionString(config));
+        pqxx::read_transaction transaction(connection);
+        findings.append({true, QStringLiteral("connected to the %1").arg(database)});
+        const bool hasTable = !transaction.exec1("SELECT to_regclass('xiaoshou')")[0].is_null();
+        findings.append({hasTable, hasTable ? QStringLiteral("table xiaoshou is present")
+                                            : QStringLiteral("table xiaoshou is missing")});
+        const bool hasIndex = !transaction.exec1("SELECT to_regclass('xiaoshou_date')")[0].is_null();
+        findings.append({hasIndex, hasIndex ? QStringLiteral("index xiaoshou_date is present")
+                                            : QStringLiteral("index xiaoshou_date on 日期 is missing")});
+        if (hasTable) {
+            const auto tickets = transaction.exec1("SELECT count(*) FROM xiaoshou")[0].as<qint64>();
+            const pqxx::result last =
+                transaction.exec("SELECT 日期 || ' ' || 时间 FROM xiaoshou ORDER BY id DESC LIMIT 1");
+            findings.append({true, tickets == 0 ? QStringLiteral("no tickets yet")
+                                                : QStringLiteral("%1 tickets, the last issued %2")
+                                                      .arg(QString::number(tickets),
+                                                           QString::fromUtf8(last[0][0].c_str()))});
+        }
+    } catch (const std::exception& error) {
+        findings.append(
+            {false, QStringLiteral("the %1 cannot be checked: %2").arg(database, providerMessage(error))});
+    }
+    return findings;
+}
+
 PostgresStore::BoundStatement PostgresStore::dayQueryStatement(const QString& datePattern,
                                                                const QString& platePattern)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/DatabaseConfig.h"
+#include "store/DatabaseCheck.h"
 #include "store/TicketStore.h"
 
 #include <QString>
@@ -28,6 +29,9 @@ public:
     // kept exactly as it is. beforeFinish runs before the creation is committed; when it throws,
     // nothing is created. Returns what it did, without secrets.
     static QString createSchema(const DatabaseConfig& config, const std::function<void()>& beforeFinish = {});
+
+    // Connects, then looks at the ticket table, its date index and the count of tickets.
+    static CheckFindings check(const DatabaseConfig& config);
 
     struct BoundStatement
     {
