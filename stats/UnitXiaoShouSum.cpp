@@ -30,6 +30,12 @@ bool isEnterKey(int key)
 {
     return key == Qt::Key_Return || key == Qt::Key_Enter;
 }
+
+// The keyboard's way to a context menu besides the menu key, which Qt may leave to the widget.
+bool opensContextMenu(const QKeyEvent& key)
+{
+    return key.key() == Qt::Key_Menu || (key.key() == Qt::Key_F10 && key.modifiers() == Qt::ShiftModifier);
+}
 } // namespace
 
 TFormXiaoShouSum::TFormXiaoShouSum(TicketStore& connection, QString shopName, PrinterLineDevice& printer,
@@ -117,7 +123,7 @@ bool TFormXiaoShouSum::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     if (event->type() == QEvent::KeyPress && watched == grid &&
-        gridKeyOpensMenu(*static_cast<QKeyEvent*>(event))) {
+        opensContextMenu(*static_cast<QKeyEvent*>(event))) {
         popUpGridMenu(grid->currentIndex().row(), {});
         return true;
     }
@@ -184,11 +190,10 @@ void TFormXiaoShouSum::FlatSpeedButton3Click()
 
 void TFormXiaoShouSum::ReprintItemClick()
 {
-    const QList<qint64>& rowIds = ADOQuery1.rows().rowIds();
-    if (m_menuRow < 0 || m_menuRow >= rowIds.size()) {
+    if (m_menuTicket < 0) {
         return;
     }
-    m_reprint.reprint(m_shopName, rowIds.at(m_menuRow), QDateTime::currentDateTime());
+    m_reprint.reprint(m_shopName, m_menuTicket, QDateTime::currentDateTime());
 }
 
 void TFormXiaoShouSum::ExportCsvItemClick()
@@ -196,6 +201,7 @@ void TFormXiaoShouSum::ExportCsvItemClick()
     // The rows as the grid shows them now; a run started while the file is written cannot change
     // them.
     const TicketRows rows = ADOQuery1.rows();
+    // A closed result set fails here with the closed-dataset error, before any dialog.
     rows.recordCount();
     const QString path = FileDialog::getSaveFileName(this, QStringLiteral("导出CSV"),
                                                      QDir::home().filePath(QStringLiteral("xiaoshou.csv")),
@@ -221,19 +227,15 @@ void TFormXiaoShouSum::ExportCsvItemClick()
     }
 }
 
-bool TFormXiaoShouSum::gridKeyOpensMenu(const QKeyEvent& key)
-{
-    return key.key() == Qt::Key_Menu || (key.key() == Qt::Key_F10 && key.modifiers() == Qt::ShiftModifier);
-}
-
 void TFormXiaoShouSum::popUpGridMenu(int row, const QPoint& globalPos)
 {
     QTableView* grid = m_ui->DBGrid1;
-    m_menuRow = row;
+    // The ticket itself, not its row, which a later run may give to another ticket.
+    m_menuTicket = row >= 0 ? ADOQuery1.rows().rowIds().value(row, -1) : -1;
     if (row >= 0) {
         grid->setCurrentIndex(ADOQuery1.index(row, std::max(grid->currentIndex().column(), 0)));
     }
-    ReprintItem->setEnabled(row >= 0);
+    ReprintItem->setEnabled(m_menuTicket >= 0);
     ExportCsvItem->setEnabled(ADOQuery1.isOpen());
     QPoint at = globalPos;
     if (at.isNull()) {

@@ -8,7 +8,6 @@
 
 class PrinterLineDevice;
 class QAction;
-class QKeyEvent;
 class QMenu;
 class TicketStore;
 
@@ -51,7 +50,6 @@ private:
 
     // Opens the grid's context menu for this row (-1: no row) at this place on the screen.
     void popUpGridMenu(int row, const QPoint& globalPos);
-    bool gridKeyOpensMenu(const QKeyEvent& key);
 
     void applyDesignMetrics();
     void setUpGrid();
@@ -68,8 +66,8 @@ private:
     QMenu* PopupMenu1;
     QAction* ReprintItem;
     QAction* ExportCsvItem;
-    // The row the context menu was opened on.
-    int m_menuRow = -1;
+    // The row id of the ticket the context menu was opened on; -1 for none.
+    qint64 m_menuTicket = -1;
     QSize m_outerSize;
     bool m_shownBefore = false;
     bool m_framed = false;
