@@ -1,7 +1,7 @@
 #include "desk/TicketIssue.h"
 
-#include "receipts/TicketReceipt.h"
 #include "print/PrinterLineDevice.h"
+#include "receipts/TicketReceipt.h"
 #include "store/TicketStore.h"
 
 TicketIssue::TicketIssue(TicketStore& store, PrinterLineDevice& printer)
