@@ -21,10 +21,13 @@ QFileDevice::Permissions modeOf(const QString& path)
     return QFile::permissions(path) & ~QFileDevice::Permissions(0x0700);
 }
 
+// Whether the password opens the database and every ticket page reads with it.
 bool opens(const QString& path, const QString& password)
 {
     return !password.isEmpty() &&
-           errorOf([&] { KeyedSqlite(path, password).query(u"SELECT count(*) FROM xiaoshou"_qs); }).isEmpty();
+           errorOf([&] {
+               KeyedSqlite(path, password).query(u"SELECT count(*), max(length(车牌号)) FROM xiaoshou"_qs);
+           }).isEmpty();
 }
 
 // Every password the settings file holds.
@@ -145,9 +148,18 @@ void TestAdminPassword::killedAtRandomMomentsLeavesAPasswordThatOpens()
     QRandomGenerator random(seed);
     AdminFixture f;
     f.store()->appendTicket(Stored);
+    // Enough pages that re-keying them takes a while, so that kills land in the middle of it too.
+    constexpr int MoreTickets = 40000;
+    KeyedSqlite(f.config.path, f.config.password)
+        .execute(QStringLiteral(
+                     "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                     "INSERT INTO xiaoshou SELECT i, '京A' || i, '张三', '2026-12-02', '12:00:00' FROM n")
+                     .arg(MoreTickets));
+    const QString journal = f.config.path + u"-journal"_qs;
 
     // A run takes several key derivations of about 170 ms each: the kills land all along it.
     int leftPending = 0;
+    int leftJournal = 0;
     int changed = 0;
     for (int round = 0; round < 16; ++round) {
         const QString before = storedPasswords(f.settingsPath).at(0);
@@ -157,6 +169,7 @@ void TestAdminPassword::killedAtRandomMomentsLeavesAPasswordThatOpens()
         QThread::msleep(random.bounded(700));
         tool.kill();
         QVERIFY(tool.waitForFinished());
+        leftJournal += QFile::exists(journal) ? 1 : 0;
 
         const QStringList passwords = storedPasswords(f.settingsPath);
         QVERIFY2(opens(f.config.path, passwords.at(0)) || opens(f.config.path, passwords.at(1)),
@@ -166,13 +179,17 @@ void TestAdminPassword::killedAtRandomMomentsLeavesAPasswordThatOpens()
         leftPending += passwords.at(1).isEmpty() ? 0 : 1;
         changed += passwords.at(0) == before ? 0 : 1;
     }
-    qInfo("%d kills left a pending password, %d runs changed the stored one", leftPending, changed);
+    qInfo(
+        "%d kills left a pending password, %d a journal of an unfinished re-key, %d runs changed the stored "
+        "password",
+        leftPending, leftJournal, changed);
 
     // A full run finishes whatever was left, and the desk opens with the stored password.
     const AdminRun finished = f.run({u"password"_qs});
     QCOMPARE(finished.exitCode, 0);
     QCOMPARE(storedPasswords(f.settingsPath).at(1), QString());
-    QCOMPARE(deskTickets(f), QList<TicketRecord>{Stored});
+    QCOMPARE(deskTickets(f).size(), 1 + MoreTickets);
+    QCOMPARE(deskTickets(f).first(), Stored);
 }
 
 QTEST_GUILESS_MAIN(TestAdminPassword)
