@@ -18,14 +18,14 @@ qint64 runExport(const QString& settingsPath, const QString& datePattern, const 
     const QString plates = platePattern.isEmpty() ? QStringLiteral("%") : platePattern;
     if (outputPath.isEmpty()) {
         QFile out;
-        if (!out.open(stdout, QIODevice::WriteOnly)) {
+        if (!out.open(stdout, QIODevice::WriteOnly | QIODevice::Unbuffered)) {
             throw Error(QStringLiteral("Cannot write to standard output: %1").arg(out.errorString()));
         }
         return exportTicketsCsv(*store, datePattern, plates, out, byteOrderMark);
     }
     // A file appears only once it is complete.
     QSaveFile out(outputPath);
-    if (!out.open(QIODevice::WriteOnly)) {
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         throw Error(QStringLiteral("Cannot write the file \"%1\": %2").arg(outputPath, out.errorString()));
     }
     const qint64 tickets = exportTicketsCsv(*store, datePattern, plates, out, byteOrderMark);

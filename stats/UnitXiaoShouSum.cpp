@@ -211,7 +211,7 @@ void TFormXiaoShouSum::ExportCsvItemClick()
     }
     const QHash<qint64, int> reprints = m_connection.reprintCounts();
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         throw Error(QStringLiteral("Cannot write the file %1: %2").arg(path, file.errorString()));
     }
     TicketCsvWriter writer(file, true);

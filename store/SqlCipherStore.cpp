@@ -33,15 +33,13 @@ constexpr int QueryPumpMs = 30;
 constexpr int ProgressSteps = 100;
 
 // 日期 is NOCASE so that the default, case-insensitive LIKE on it can be served by the index.
-constexpr const char* SchemaSql = "BEGIN;"
-                                  "CREATE TABLE xiaoshou ("
+constexpr const char* SchemaSql = "CREATE TABLE xiaoshou ("
                                   " 房间号 TEXT,"
                                   " 车牌号 TEXT,"
                                   " 服务员 TEXT,"
                                   " 日期 TEXT COLLATE NOCASE,"
                                   " 时间 TEXT);"
-                                  "CREATE INDEX xiaoshou_date ON xiaoshou (日期);"
-                                  "COMMIT;";
+                                  "CREATE INDEX xiaoshou_date ON xiaoshou (日期);";
 
 // A record of each reprint: which ticket (its rowid) and when. A database made before reprints
 // existed gets the table at its first reprint.
@@ -289,8 +287,10 @@ QString SqlCipherStore::createDatabase(const DatabaseConfig& config,
             throw Error(QStringLiteral("The database %1 cannot use WAL journal mode").arg(config.path));
         }
         journalMode.reset();
+        execute(db.get(), "BEGIN");
         execute(db.get(), SchemaSql);
         execute(db.get(), ReprintTableSql);
+        execute(db.get(), "COMMIT");
         if (beforeFinish) {
             beforeFinish();
         }

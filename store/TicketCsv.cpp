@@ -101,8 +101,13 @@ void TicketCsvWriter::finish()
     if (m_buffer.isEmpty()) {
         return;
     }
-    if (m_out.write(m_buffer) != m_buffer.size()) {
-        throw Error(QStringLiteral("Writing the CSV failed: %1").arg(m_out.errorString()));
+    // A short write is no error yet: the rest is written again, and a full disk then says so.
+    for (qsizetype done = 0; done < m_buffer.size();) {
+        const qint64 written = m_out.write(m_buffer.constData() + done, m_buffer.size() - done);
+        if (written <= 0) {
+            throw Error(QStringLiteral("Writing the CSV failed: %1").arg(m_out.errorString()));
+        }
+        done += qsizetype(written);
     }
     m_buffer.clear();
 }

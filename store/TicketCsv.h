@@ -19,7 +19,8 @@ class TicketCsvWriter
     Q_DISABLE_COPY(TicketCsvWriter)
 
 public:
-    // Writes the byte order mark (when asked for) and the header row.
+    // Writes the byte order mark (when asked for) and the header row. The writer buffers itself: a
+    // device opened unbuffered reports the system's reason for a failed write.
     TicketCsvWriter(QIODevice& out, bool byteOrderMark);
 
     // One ticket: its five columns' UTF-8 in stored order and how often it was reprinted.

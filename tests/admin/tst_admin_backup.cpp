@@ -4,6 +4,7 @@
 
 #include "support/FileBytes.h"
 #include "support/KeyedSqlite.h"
+#include "support/SmallFilesystem.h"
 
 #include <QDir>
 #include <QProcess>
@@ -27,6 +28,7 @@ private slots:
     void neverReplacesAFile_data();
     void neverReplacesAFile();
     void unwritableFolderLeavesNothing();
+    void fullDiskLeavesNothing();
 };
 
 void TestAdminBackup::copyWhileAnotherDeskIssues()
@@ -115,6 +117,26 @@ void TestAdminBackup::unwritableFolderLeavesNothing()
     QCOMPARE(run.exitCode, 1);
     QVERIFY2(run.err.startsWith("ctprint-admin: Cannot create a file beside"), run.err.constData());
     QCOMPARE(filesIn(f.dir.path()), before);
+}
+
+void TestAdminBackup::fullDiskLeavesNothing()
+{
+    SmallFilesystem disk(256);
+    if (!disk.problem().isEmpty()) {
+        QSKIP(qPrintable(u"cannot mount a small filesystem: "_qs + disk.problem()));
+    }
+    AdminFixture f;
+    // More than the small disk holds.
+    KeyedSqlite(f.config.path, f.config.password)
+        .execute(
+            u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) INSERT INTO "
+            u"xiaoshou SELECT i, '京A' || i, '张三', '2026-12-01', '12:00:00' FROM n"_qs);
+
+    const AdminRun run = f.run({u"backup"_qs, disk.filePath(u"backup.db"_qs)});
+
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains("The backup failed"), run.err.constData());
+    QCOMPARE(filesIn(disk.filePath(QString())), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestAdminBackup)

@@ -5,8 +5,10 @@
 #include "support/CsvReadBack.h"
 #include "support/FileBytes.h"
 #include "support/KeyedSqlite.h"
+#include "support/SmallFilesystem.h"
 #include "support/TicketTexts.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTest>
 
@@ -45,6 +47,7 @@ private slots:
     void reprintCountsInTheLastColumn();
     void failures_data();
     void failures();
+    void fullDiskLeavesNoFile();
     void millionTicketsInBoundedMemory();
 };
 
@@ -193,6 +196,27 @@ void TestAdminExport::failures()
     QCOMPARE(run.exitCode, 1);
     QVERIFY2(QString::fromUtf8(run.err).contains(expected), run.err.constData());
     QCOMPARE(run.out, QByteArray());
+}
+
+void TestAdminExport::fullDiskLeavesNoFile()
+{
+    SmallFilesystem disk(256);
+    if (!disk.problem().isEmpty()) {
+        QSKIP(qPrintable(u"cannot mount a small filesystem: "_qs + disk.problem()));
+    }
+    AdminFixture f;
+    // More than the small disk holds.
+    KeyedSqlite(f.config.path, f.config.password)
+        .execute(
+            u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) INSERT INTO "
+            u"xiaoshou SELECT i, '京A' || i, '张三', '2026-12-01', '12:00:00' FROM n"_qs);
+    const QString csv = disk.filePath(u"out.csv"_qs);
+
+    const AdminRun run = f.run({u"export"_qs, u"--date"_qs, u"%"_qs, u"--output"_qs, csv});
+
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains("No space left on device"), run.err.constData());
+    QCOMPARE(QDir(disk.filePath(QString())).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
 void TestAdminExport::millionTicketsInBoundedMemory()
