@@ -2,11 +2,12 @@
 
 #include <algorithm>
 #include <numeric>
+#include <vector>
 
 void TicketRowReader::reserve(qsizetype rows)
 {
     m_tickets.reserve(rows);
-    m_ids.reserve(std::size_t(rows));
+    m_ids.reserve(rows);
 }
 
 DayRows TicketRowReader::take()
@@ -16,18 +17,18 @@ DayRows TicketRowReader::take()
     // database would copy every row first.
     DayRows rows;
     if (m_inOrder) {
-        rows.rowIds = QList<qint64>(m_ids.cbegin(), m_ids.cend());
+        rows.rowIds = std::exchange(m_ids, {});
         rows.tickets = std::exchange(m_tickets, {});
     } else {
-        rows.rowIds.reserve(qsizetype(m_ids.size()));
-        std::vector<std::size_t> order(m_ids.size());
-        std::iota(order.begin(), order.end(), std::size_t(0));
+        rows.rowIds.reserve(m_ids.size());
+        std::vector<qsizetype> order(std::size_t(m_ids.size()));
+        std::iota(order.begin(), order.end(), qsizetype(0));
         std::sort(order.begin(), order.end(),
-                  [&](std::size_t a, std::size_t b) { return m_ids[a] < m_ids[b]; });
+                  [&](qsizetype a, qsizetype b) { return m_ids.at(a) < m_ids.at(b); });
         rows.tickets.reserve(m_tickets.size());
-        for (const std::size_t index : order) {
-            rows.tickets.append(std::move(m_tickets[qsizetype(index)]));
-            rows.rowIds.append(m_ids[index]);
+        for (const qsizetype index : order) {
+            rows.tickets.append(std::move(m_tickets[index]));
+            rows.rowIds.append(m_ids.at(index));
         }
         m_tickets.clear();
     }

@@ -8,8 +8,6 @@
 #include <QByteArrayView>
 #include <QList>
 
-#include <vector>
-
 // Makes the tickets of the rows a day query reads, from each column's UTF-8, and hands them over
 // in issue order. A shift has a few attendants and a day one date, so those columns share their
 // strings.
@@ -26,7 +24,7 @@ public:
     void add(qint64 id, QByteArrayView room, QByteArrayView plate, QByteArrayView attendant,
              QByteArrayView date, QByteArrayView time)
     {
-        m_inOrder = m_inOrder && (m_ids.empty() || m_ids.back() < id);
+        m_inOrder = m_inOrder && (m_ids.isEmpty() || m_ids.constLast() < id);
         m_ids.push_back(id);
         QString roomText = m_texts.text(room);
         QString plateText = m_texts.text(plate);
@@ -44,6 +42,6 @@ private:
     RecentTexts m_attendants;
     RecentTexts m_dates;
     QList<TicketRecord> m_tickets;
-    std::vector<qint64> m_ids;
+    QList<qint64> m_ids;
     bool m_inOrder = true;
 };

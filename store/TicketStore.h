@@ -27,7 +27,7 @@ public:
     virtual ~StagedTicket() = default;
     // The stored row's id, by which removeTicket() (or removeReprint()) finds exactly this row.
     virtual qint64 rowId() const = 0;
-    // Makes the ticket durable; throws CommitOutcomeUnknown when that cannot be known.
+    // Makes the row durable; throws CommitOutcomeUnknown when that cannot be known.
     virtual void commit() = 0;
 };
 
