@@ -1,31 +1,14 @@
 #include "admin/InitCommand.h"
 
+#include "admin/NewPassword.h"
 #include "admin/SystemInit.h"
 #include "app/Error.h"
 #include "app/Settings.h"
 #include "store/TicketStoreFactory.h"
 
 #include <QFileInfo>
-#include <QRandomGenerator>
 
 #include <optional>
-
-namespace {
-// 32 characters of 62 kinds: about 190 bits, and nothing that needs quoting anywhere.
-constexpr int PasswordLength = 32;
-constexpr char PasswordAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-
-QString generatePassword()
-{
-    constexpr int alphabetSize = int(sizeof(PasswordAlphabet)) - 1;
-    QString password;
-    for (int i = 0; i < PasswordLength; ++i) {
-        password.append(QLatin1Char(PasswordAlphabet[QRandomGenerator::system()->bounded(alphabetSize)]));
-    }
-    return password;
-}
-
-} // namespace
 
 QString runInit(const QString& settingsPath, bool ifMissing)
 {

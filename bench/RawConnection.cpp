@@ -104,13 +104,23 @@ QByteArrayView columnUtf8(sqlite3_stmt* statement, int column)
     return bytes ? QByteArrayView(bytes, sqlite3_value_bytes(value)) : QByteArrayView();
 }
 
+QList<TicketRecord> ticketsOf(QList<TicketRecord> tickets)
+{
+    return tickets;
+}
+
+QList<TicketRecord> ticketsOf(DayRows rows)
+{
+    return std::move(rows.tickets);
+}
+
 template <typename Reader> QList<TicketRecord> readWith(sqlite3_stmt* statement, Reader& reader, int& stepped)
 {
     while ((stepped = sqlite3_step(statement)) == SQLITE_ROW) {
         reader.add(sqlite3_column_int64(statement, 0), columnUtf8(statement, 1), columnUtf8(statement, 2),
                    columnUtf8(statement, 3), columnUtf8(statement, 4), columnUtf8(statement, 5));
     }
-    return reader.take();
+    return ticketsOf(reader.take());
 }
 } // namespace
 

@@ -1,8 +1,10 @@
 // ctprint-bench [FOLDER]: one ticket drawn for a receipt printer beside the same ticket as a PDF;
-// the store's figures at 1,000,000 tickets beside SQLCipher's own floor, then the PostgreSQL
-// store's beside the server's, when the test server's variables are set.
+// the store's figures at 1,000,000 tickets beside SQLCipher's own floor and the CSV export's time
+// and memory, then the PostgreSQL store's beside the server's, when the test server's variables
+// are set.
 
 #include "app/Error.h"
+#include "app/Settings.h"
 #include "bench/BenchDatabase.h"
 #include "bench/PostgresBench.h"
 #include "bench/PrintBench.h"
@@ -12,12 +14,15 @@
 #include "store/SqlCipherStore.h"
 
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
+#include <QProcess>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <sys/resource.h>
 #include <time.h>
 
 namespace {
@@ -130,6 +135,55 @@ void runPrintFigures(const QDir& folder)
     std::printf("\nMedian thread CPU time of the whole job (open, lines, finish, hand-over).\n\n");
 }
 
+// The real ctprint-admin exporting the bench database as CSV: its wall time and the peak memory
+// (resident set) of the process.
+struct ExportFigure
+{
+    double milliseconds;
+    long peakKilobytes;
+};
+
+ExportFigure timeExport(const QString& settingsPath, const QString& datePattern, const QString& output)
+{
+    QProcess admin;
+    const double milliseconds = wallMilliseconds([&] {
+        admin.start(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("ctprint-admin")),
+                    {QStringLiteral("export"), QStringLiteral("--settings"), settingsPath,
+                     QStringLiteral("--date"), datePattern, QStringLiteral("--output"), output});
+        admin.waitForFinished(-1);
+    });
+    if (admin.exitStatus() != QProcess::NormalExit || admin.exitCode() != 0) {
+        throw Error(QStringLiteral("ctprint-admin export failed: %1")
+                        .arg(QString::fromLocal8Bit(admin.readAllStandardError()).trimmed()));
+    }
+    QFile::remove(output);
+    // The largest of the children so far: the exports run smallest first, and before any other child.
+    rusage children{};
+    getrusage(RUSAGE_CHILDREN, &children);
+    return {milliseconds, children.ru_maxrss};
+}
+
+void printExportFigures(const QDir& folder, const DatabaseConfig& big, const QString& monthPattern,
+                        qsizetype monthRows)
+{
+    // The bench database's key is no secret; the settings file is made like any other.
+    const QString settingsPath = folder.filePath(QStringLiteral("ctprint-bench.ini"));
+    Settings settings(settingsPath);
+    settings.setValue(SettingsKey::DatabasePath, big.path);
+    settings.setValue(SettingsKey::DatabasePassword, big.password);
+    const QString output = folder.filePath(QStringLiteral("export.csv"));
+    const ExportFigure month = timeExport(settingsPath, monthPattern, output);
+    const ExportFigure all = timeExport(settingsPath, QStringLiteral("%"), output);
+    constexpr long TargetKilobytes = 64 * 1024;
+    std::printf("\nCSV export by ctprint-admin (wall time, peak resident memory of the process):\n"
+                "  month \"%s\", %lld of %lld rows: %8.0f ms, peak %6.1f MB\n"
+                "  every ticket, %lld rows:         %8.0f ms, peak %6.1f MB  (target <= %ld MB: %s)\n",
+                qPrintable(monthPattern), qlonglong(monthRows), BigTickets, month.milliseconds,
+                double(month.peakKilobytes) / 1024, BigTickets, all.milliseconds,
+                double(all.peakKilobytes) / 1024, TargetKilobytes / 1024,
+                all.peakKilobytes <= TargetKilobytes ? "met" : "MISSED");
+}
+
 int runBench(const QDir& folder)
 {
     const DatabaseConfig big = benchConfig(folder, QStringLiteral("tickets-1m.db"));
@@ -238,6 +292,7 @@ int runBench(const QDir& folder)
     std::printf("\nQueries and table opens: median thread CPU time; appends: median wall time (fsync).\n"
                 "Connect with key derivation, not part of the table open: %.1f ms\n",
                 median(connects));
+    printExportFigures(folder, big, monthPattern, monthRows);
     return 0;
 }
 

@@ -1,8 +1,8 @@
 #include "desk/TicketIssue.h"
 
-#include "desk/TicketReceipt.h"
 #include "print/PrinterLineDevice.h"
 #include "print/ReceiptIncomplete.h"
+#include "receipts/TicketReceipt.h"
 #include "store/TicketStore.h"
 
 TicketIssue::TicketIssue(TicketStore& store, PrinterLineDevice& printer)

@@ -16,7 +16,7 @@ void TicketResultSet::openDayQuery(TicketStore& store, const QString& datePatter
                                    const QString& platePattern)
 {
     close();
-    replaceRows(TicketRows(name(), store.dayQuery(datePattern, platePattern)));
+    replaceRows(TicketRows(name(), store.dayRows(datePattern, platePattern)));
 }
 
 void TicketResultSet::last()

@@ -6,10 +6,11 @@ TicketRows::TicketRows(QString name)
     : m_name(std::move(name))
 {}
 
-TicketRows::TicketRows(QString name, QList<TicketRecord> rows)
+TicketRows::TicketRows(QString name, DayRows rows)
     : m_name(std::move(name))
     , m_open(true)
-    , m_rows(std::move(rows))
+    , m_rows(std::move(rows.tickets))
+    , m_rowIds(std::move(rows.rowIds))
     , m_cursor(m_rows.isEmpty() ? -1 : 0)
 {}
 

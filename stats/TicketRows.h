@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/TicketRecord.h"
+#include "store/TicketStore.h"
 
 #include <QList>
 #include <QString>
@@ -14,12 +15,14 @@ public:
     // Closed.
     explicit TicketRows(QString name);
     // Open on these rows, the cursor on the first.
-    TicketRows(QString name, QList<TicketRecord> rows);
+    TicketRows(QString name, DayRows rows);
 
     const QString& name() const { return m_name; }
     bool isOpen() const { return m_open; }
     // The rows without the open check, for showing them.
     const QList<TicketRecord>& records() const { return m_rows; }
+    // The stored row id of each record, by which the ticket is found again.
+    const QList<qint64>& rowIds() const { return m_rowIds; }
 
     int recordCount() const;
     void first();
@@ -39,5 +42,6 @@ private:
     QString m_name;
     bool m_open = false;
     QList<TicketRecord> m_rows;
+    QList<qint64> m_rowIds;
     int m_cursor = -1;
 };

@@ -3,14 +3,21 @@
 
 #include "app/ApplicationTitle.h"
 #include "gui/DesignScale.h"
+#include "gui/FileDialog.h"
 #include "gui/Guard.h"
 #include "gui/MessageBox.h"
 #include "stats/RecordIndicator.h"
 #include "stats/StatisticsReceipt.h"
+#include "store/TicketCsv.h"
 #include "store/TicketRecord.h"
+#include "store/TicketStore.h"
 
+#include <QContextMenuEvent>
 #include <QDate>
+#include <QDir>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QSaveFile>
 #include <QScreen>
 
 namespace {
@@ -23,6 +30,12 @@ bool isEnterKey(int key)
 {
     return key == Qt::Key_Return || key == Qt::Key_Enter;
 }
+
+// The keyboard's way to a context menu besides the menu key, which Qt may leave to the widget.
+bool opensContextMenu(const QKeyEvent& key)
+{
+    return key.key() == Qt::Key_Menu || (key.key() == Qt::Key_F10 && key.modifiers() == Qt::ShiftModifier);
+}
 } // namespace
 
 TFormXiaoShouSum::TFormXiaoShouSum(TicketStore& connection, QString shopName, PrinterLineDevice& printer,
@@ -33,6 +46,10 @@ TFormXiaoShouSum::TFormXiaoShouSum(TicketStore& connection, QString shopName, Pr
     , m_shopName(std::move(shopName))
     , m_printer(printer)
     , ADOQuery1(QStringLiteral("ADOQuery1"), this)
+    , m_reprint(connection, printer)
+    , PopupMenu1(new QMenu(this))
+    , ReprintItem(PopupMenu1->addAction(QStringLiteral("补打小票")))
+    , ExportCsvItem(PopupMenu1->addAction(QStringLiteral("导出CSV…")))
 {
     ADOQuery1.setObjectName(ADOQuery1.name());
     m_ui->setupUi(this);
@@ -52,6 +69,14 @@ TFormXiaoShouSum::TFormXiaoShouSum(TicketStore& connection, QString shopName, Pr
                    &TFormXiaoShouSum::FlatSpeedButton2Click);
     connectGuarded(m_ui->FlatSpeedButton3, &QAbstractButton::clicked, this,
                    &TFormXiaoShouSum::FlatSpeedButton3Click);
+
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    ReprintItem->setObjectName(QStringLiteral("ReprintItem"));
+    ExportCsvItem->setObjectName(QStringLiteral("ExportCsvItem"));
+    connectGuarded(ReprintItem, &QAction::triggered, this, &TFormXiaoShouSum::ReprintItemClick);
+    connectGuarded(ExportCsvItem, &QAction::triggered, this, &TFormXiaoShouSum::ExportCsvItemClick);
+    m_ui->DBGrid1->installEventFilter(this);
+    m_ui->DBGrid1->viewport()->installEventFilter(this);
 }
 
 TFormXiaoShouSum::~TFormXiaoShouSum() = default;
@@ -86,6 +111,22 @@ void TFormXiaoShouSum::showEvent(QShowEvent* event)
 
 bool TFormXiaoShouSum::eventFilter(QObject* watched, QEvent* event)
 {
+    QTableView* grid = m_ui->DBGrid1;
+    if (event->type() == QEvent::ContextMenu && (watched == grid || watched == grid->viewport())) {
+        const auto* request = static_cast<QContextMenuEvent*>(event);
+        if (request->reason() == QContextMenuEvent::Mouse) {
+            const QPoint inViewport = grid->viewport()->mapFromGlobal(request->globalPos());
+            popUpGridMenu(grid->indexAt(inViewport).row(), request->globalPos());
+        } else {
+            popUpGridMenu(grid->currentIndex().row(), {});
+        }
+        return true;
+    }
+    if (event->type() == QEvent::KeyPress && watched == grid &&
+        opensContextMenu(*static_cast<QKeyEvent*>(event))) {
+        popUpGridMenu(grid->currentIndex().row(), {});
+        return true;
+    }
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (watched == m_ui->FlatEdit2) {
@@ -145,6 +186,64 @@ void TFormXiaoShouSum::FlatSpeedButton3Click()
         ADOQuery1.last();
     }
     printStatisticsReceipt(m_printer, m_shopName, m_ui->FlatEdit2->text(), m_ui->FlatEdit1->text(), rows);
+}
+
+void TFormXiaoShouSum::ReprintItemClick()
+{
+    if (m_menuTicket < 0) {
+        return;
+    }
+    m_reprint.reprint(m_shopName, m_menuTicket, QDateTime::currentDateTime());
+}
+
+void TFormXiaoShouSum::ExportCsvItemClick()
+{
+    // The rows as the grid shows them now; a run started while the file is written cannot change
+    // them.
+    const TicketRows rows = ADOQuery1.rows();
+    // A closed result set fails here with the closed-dataset error, before any dialog.
+    rows.recordCount();
+    const QString path = FileDialog::getSaveFileName(this, QStringLiteral("导出CSV"),
+                                                     QDir::home().filePath(QStringLiteral("xiaoshou.csv")),
+                                                     QStringLiteral("CSV (*.csv)"));
+    if (path.isEmpty()) {
+        return;
+    }
+    const QHash<qint64, int> reprints = m_connection.reprintCounts();
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        throw Error(QStringLiteral("Cannot write the file %1: %2").arg(path, file.errorString()));
+    }
+    TicketCsvWriter writer(file, true);
+    for (qsizetype i = 0; i < rows.records().size(); ++i) {
+        const TicketRecord& ticket = rows.records().at(i);
+        const std::array utf8{ticket.room.toUtf8(), ticket.plate.toUtf8(), ticket.attendant.toUtf8(),
+                              ticket.date.toUtf8(), ticket.time.toUtf8()};
+        writer.writeRow({utf8[0], utf8[1], utf8[2], utf8[3], utf8[4]}, reprints.value(rows.rowIds().at(i)));
+    }
+    writer.finish();
+    if (!file.commit()) {
+        throw Error(QStringLiteral("Cannot write the file %1: %2").arg(path, file.errorString()));
+    }
+}
+
+void TFormXiaoShouSum::popUpGridMenu(int row, const QPoint& globalPos)
+{
+    QTableView* grid = m_ui->DBGrid1;
+    // The ticket itself, not its row, which a later run may give to another ticket.
+    m_menuTicket = row >= 0 ? ADOQuery1.rows().rowIds().value(row, -1) : -1;
+    if (row >= 0) {
+        grid->setCurrentIndex(ADOQuery1.index(row, std::max(grid->currentIndex().column(), 0)));
+    }
+    ReprintItem->setEnabled(m_menuTicket >= 0);
+    ExportCsvItem->setEnabled(ADOQuery1.isOpen());
+    QPoint at = globalPos;
+    if (at.isNull()) {
+        // From the keyboard: beside the current row, or the grid's corner without one.
+        const QRect cell = grid->visualRect(grid->currentIndex());
+        at = grid->viewport()->mapToGlobal(cell.isValid() ? cell.center() : QPoint(0, 0));
+    }
+    PopupMenu1->popup(at);
 }
 
 void TFormXiaoShouSum::setUpGrid()

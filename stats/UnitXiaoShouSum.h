@@ -1,11 +1,14 @@
 #pragma once
 
+#include "stats/TicketReprint.h"
 #include "stats/TicketResultSet.h"
 
 #include <QScopedPointer>
 #include <QWidget>
 
 class PrinterLineDevice;
+class QAction;
+class QMenu;
 class TicketStore;
 
 namespace Ui {
@@ -13,8 +16,9 @@ class TFormXiaoShouSum;
 } // namespace Ui
 
 // The daily statistics window: lists the stored tickets whose date and plate match the typed
-// patterns, shows how many there are and prints them as the statistics receipt. It is created
-// hidden; closing it only hides it.
+// patterns, shows how many there are and prints them as the statistics receipt. A grid row's
+// context menu reprints its ticket or exports the grid's rows as CSV. It is created hidden;
+// closing it only hides it.
 class TFormXiaoShouSum : public QWidget
 {
     Q_OBJECT
@@ -41,6 +45,11 @@ private:
     void FlatEdit3KeyDown(int key);
     void FlatSpeedButton2Click();
     void FlatSpeedButton3Click();
+    void ReprintItemClick();
+    void ExportCsvItemClick();
+
+    // Opens the grid's context menu for this row (-1: no row) at this place on the screen.
+    void popUpGridMenu(int row, const QPoint& globalPos);
 
     void applyDesignMetrics();
     void setUpGrid();
@@ -53,6 +62,12 @@ private:
     const QString m_shopName;
     PrinterLineDevice& m_printer;
     TicketResultSet ADOQuery1;
+    TicketReprint m_reprint;
+    QMenu* PopupMenu1;
+    QAction* ReprintItem;
+    QAction* ExportCsvItem;
+    // The row id of the ticket the context menu was opened on; -1 for none.
+    qint64 m_menuTicket = -1;
     QSize m_outerSize;
     bool m_shownBefore = false;
     bool m_framed = false;

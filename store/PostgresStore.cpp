@@ -28,6 +28,24 @@ constexpr const char* InsertSql =
     "INSERT INTO xiaoshou (房间号, 车牌号, 服务员, 日期, 时间) VALUES ($1, $2, $3, $4, $5) RETURNING id";
 constexpr const char* RemoveSql = "DELETE FROM xiaoshou WHERE id = $1";
 
+// A record of each reprint: which ticket and when. A database made before reprints existed gets
+// the table from init, or at its first reprint when the desks' role may create tables.
+constexpr const char* CreateReprintTableSql = "CREATE TABLE IF NOT EXISTS xiaoshou_buda ("
+                                              " id bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY,"
+                                              " 票号 bigint NOT NULL,"
+                                              " 日期 text,"
+                                              " 时间 text)";
+constexpr const char* CreateReprintIndexSql =
+    "CREATE INDEX IF NOT EXISTS xiaoshou_buda_ticket ON xiaoshou_buda (票号)";
+constexpr const char* HasReprintTableSql = "SELECT to_regclass('xiaoshou_buda') IS NOT NULL";
+constexpr const char* ReprintCountsSql = "SELECT 票号, count(*) FROM xiaoshou_buda GROUP BY 票号";
+constexpr const char* TicketByIdSql = "SELECT 房间号, 车牌号, 服务员, 日期, 时间 FROM xiaoshou WHERE id = $1";
+constexpr const char* InsertReprintSql =
+    "INSERT INTO xiaoshou_buda (票号, 日期, 时间) VALUES ($1, $2, $3) RETURNING id";
+constexpr const char* RemoveReprintSql = "DELETE FROM xiaoshou_buda WHERE id = $1";
+// How many rows an export fetches from its cursor at a time.
+constexpr int ExportBatchRows = 5000;
+
 // The day query matches as SQLite's LIKE does: "%" and "_", no escape character (ESCAPE ''), and
 // only A-Z folded to a-z (lower() and ILIKE would fold every letter). A pattern without an ASCII
 // letter matches a folded text exactly when it matches the text itself, so the fold, costly on
@@ -327,14 +345,20 @@ QString PostgresStore::createSchema(const DatabaseConfig& config, const std::fun
         }
         const bool hadTable = !transaction.exec1("SELECT to_regclass('xiaoshou')")[0].is_null();
         const bool hadIndex = !transaction.exec1("SELECT to_regclass('xiaoshou_date')")[0].is_null();
+        const bool hadReprints = transaction.exec1(HasReprintTableSql)[0].as<bool>();
         transaction.exec0(CreateTableSql);
         // A table made elsewhere must still have the columns the desks use.
         transaction.exec0(ColumnCheckSql);
         transaction.exec0(CreateIndexSql);
+        transaction.exec0(CreateReprintTableSql);
+        transaction.exec0(CreateReprintIndexSql);
         done.append(hadTable ? QStringLiteral("table xiaoshou already exists and was left unchanged")
                              : QStringLiteral("created table xiaoshou"));
         done.append(hadIndex ? QStringLiteral("index xiaoshou_date already exists")
                              : QStringLiteral("created index xiaoshou_date"));
+        if (!hadReprints) {
+            done.append(QStringLiteral("created table xiaoshou_buda"));
+        }
         if (beforeFinish) {
             beforeFinish();
         }
@@ -345,6 +369,41 @@ QString PostgresStore::createSchema(const DatabaseConfig& config, const std::fun
         throw Error(providerMessage(error));
     }
     return database + QStringLiteral(": ") + done.join(QStringLiteral("; "));
+}
+
+CheckFindings PostgresStore::check(const DatabaseConfig& config)
+{
+    CheckFindings findings;
+    const QString database = QStringLiteral("PostgreSQL database %1 on %2:%3")
+                                 .arg(config.pgName, config.pgHost, QString::number(config.pgPort));
+    if (!config.settingsProblem.isEmpty()) {
+        findings.append({false, config.settingsProblem});
+        return findings;
+    }
+    try {
+        pqxx::connection connection(connectionString(config));
+        pqxx::read_transaction transaction(connection);
+        findings.append({true, QStringLiteral("connected to the %1").arg(database)});
+        const bool hasTable = !transaction.exec1("SELECT to_regclass('xiaoshou')")[0].is_null();
+        findings.append({hasTable, hasTable ? QStringLiteral("table xiaoshou is present")
+                                            : QStringLiteral("table xiaoshou is missing")});
+        const bool hasIndex = !transaction.exec1("SELECT to_regclass('xiaoshou_date')")[0].is_null();
+        findings.append({hasIndex, hasIndex ? QStringLiteral("index xiaoshou_date is present")
+                                            : QStringLiteral("index xiaoshou_date on 日期 is missing")});
+        if (hasTable) {
+            const auto tickets = transaction.exec1("SELECT count(*) FROM xiaoshou")[0].as<qint64>();
+            const pqxx::result last =
+                transaction.exec("SELECT 日期 || ' ' || 时间 FROM xiaoshou ORDER BY id DESC LIMIT 1");
+            findings.append({true, tickets == 0 ? QStringLiteral("no tickets yet")
+                                                : QStringLiteral("%1 tickets, the last issued %2")
+                                                      .arg(QString::number(tickets),
+                                                           QString::fromUtf8(last[0][0].c_str()))});
+        }
+    } catch (const std::exception& error) {
+        findings.append(
+            {false, QStringLiteral("the %1 cannot be checked: %2").arg(database, providerMessage(error))});
+    }
+    return findings;
 }
 
 PostgresStore::BoundStatement PostgresStore::dayQueryStatement(const QString& datePattern,
@@ -399,6 +458,24 @@ bool PostgresStore::isTicketTableOpen() const
     return m_tableOpen;
 }
 
+std::unique_ptr<pqxx::work> PostgresStore::beginWork()
+{
+    if (m_session && m_session->staged) {
+        throw Error(QStringLiteral("cannot start a transaction within a transaction"));
+    }
+    const bool reused = isConnected();
+    try {
+        return std::make_unique<pqxx::work>(connectedSession().connection);
+    } catch (const pqxx::broken_connection&) {
+        if (!reused) {
+            throw;
+        }
+    }
+    // Only BEGIN went to the old connection, so starting over cannot write anything twice.
+    m_session.reset();
+    return std::make_unique<pqxx::work>(connectedSession().connection);
+}
+
 std::unique_ptr<StagedTicket> PostgresStore::stageTicket(const TicketRecord& ticket)
 {
     if (m_session && m_session->staged) {
@@ -408,18 +485,7 @@ std::unique_ptr<StagedTicket> PostgresStore::stageTicket(const TicketRecord& tic
         openTicketTable();
     }
     return withProviderErrors([&]() -> std::unique_ptr<StagedTicket> {
-        const bool reused = isConnected();
-        std::unique_ptr<pqxx::work> transaction;
-        try {
-            transaction = std::make_unique<pqxx::work>(connectedSession().connection);
-        } catch (const pqxx::broken_connection&) {
-            if (!reused) {
-                throw;
-            }
-            // Only BEGIN went to the old connection, so starting over cannot store the ticket twice.
-            m_session.reset();
-            transaction = std::make_unique<pqxx::work>(connectedSession().connection);
-        }
+        std::unique_ptr<pqxx::work> transaction = beginWork();
         // The insert itself is never sent twice.
         const pqxx::row inserted = transaction->exec_params1(
             InsertSql, ticket.room.toStdString(), ticket.plate.toStdString(), ticket.attendant.toStdString(),
@@ -431,17 +497,121 @@ std::unique_ptr<StagedTicket> PostgresStore::stageTicket(const TicketRecord& tic
 
 void PostgresStore::removeTicket(qint64 rowId)
 {
+    removeRow(RemoveSql, rowId);
+}
+
+void PostgresStore::removeReprint(qint64 reprintRowId)
+{
+    removeRow(RemoveReprintSql, reprintRowId);
+}
+
+void PostgresStore::removeRow(const char* deleteSql, qint64 rowId)
+{
     if (m_session && m_session->staged) {
         throw Error(QStringLiteral("cannot start a transaction within a transaction"));
     }
     withProviderErrors([&] {
         pqxx::work transaction(connectedSession().connection);
-        transaction.exec_params0(RemoveSql, rowId);
+        transaction.exec_params0(deleteSql, rowId);
         transaction.commit();
     });
 }
 
-QList<TicketRecord> PostgresStore::dayQuery(const QString& datePattern, const QString& platePattern)
+namespace {
+// Makes the reprint table inside the transaction when it is missing. Another desk may make it at
+// the same moment; its table then serves.
+void ensureReprintTable(pqxx::work& transaction, const QString& role)
+{
+    if (transaction.exec1(HasReprintTableSql)[0].as<bool>()) {
+        return;
+    }
+    try {
+        pqxx::subtransaction creation(transaction, "reprint_table");
+        creation.exec0(CreateReprintTableSql);
+        creation.exec0(CreateReprintIndexSql);
+        creation.commit();
+    } catch (const pqxx::insufficient_privilege&) {
+        throw Error(
+            QStringLiteral("The database has no reprint table (xiaoshou_buda) yet, and the role %1 may "
+                           "not create it: run ctprint-admin init once as the database's owner")
+                .arg(role));
+    } catch (const pqxx::sql_error&) {
+        if (!transaction.exec1(HasReprintTableSql)[0].as<bool>()) {
+            throw;
+        }
+    }
+}
+} // namespace
+
+StagedReprint PostgresStore::stageReprint(qint64 ticketRowId, const QString& date, const QString& time)
+{
+    return withProviderErrors([&] {
+        std::unique_ptr<pqxx::work> transaction = beginWork();
+        ensureReprintTable(*transaction, m_config.pgUser);
+        const pqxx::result found = transaction->exec_params(TicketByIdSql, ticketRowId);
+        if (found.empty()) {
+            throw Error(QStringLiteral("The ticket is no longer in the database"));
+        }
+        const auto text = [&](int column) {
+            const pqxx::field field = found[0][column];
+            return QString::fromUtf8(field.c_str(), qsizetype(field.size()));
+        };
+        StagedReprint staged;
+        staged.ticket = {text(0), text(1), text(2), text(3), text(4)};
+        const pqxx::row inserted =
+            transaction->exec_params1(InsertReprintSql, ticketRowId, date.toStdString(), time.toStdString());
+        staged.record = std::make_unique<PostgresStagedTicket>(m_session, std::move(transaction),
+                                                               inserted[0].as<qint64>());
+        return staged;
+    });
+}
+
+QHash<qint64, int> PostgresStore::reprintCounts()
+{
+    return read([](pqxx::transaction_base& transaction) {
+        QHash<qint64, int> counts;
+        if (!transaction.exec1(HasReprintTableSql)[0].as<bool>()) {
+            return counts;
+        }
+        for (const pqxx::row& row : transaction.exec(ReprintCountsSql)) {
+            counts.insert(row[0].as<qint64>(), row[1].as<int>());
+        }
+        return counts;
+    });
+}
+
+void PostgresStore::streamTickets(const QString& datePattern, const QString& platePattern,
+                                  const std::function<void(const TicketRowView&)>& sink)
+{
+    const BoundStatement statement = dayQueryStatement(datePattern, platePattern);
+    withProviderErrors([&] {
+        // A cursor hands the rows over a batch at a time; a plain query would hold all of them.
+        std::unique_ptr<pqxx::work> transaction = beginWork();
+        transaction->exec0("SET LOCAL statement_timeout = 0");
+        transaction->exec_params("DECLARE ctprint_export NO SCROLL CURSOR FOR " + statement.sql +
+                                     " ORDER BY id",
+                                 pqxx::prepare::make_dynamic_params(statement.parameters));
+        const std::string fetch = "FETCH FORWARD " + std::to_string(ExportBatchRows) + " FROM ctprint_export";
+        TicketRowView view;
+        for (;;) {
+            const pqxx::result rows = transaction->exec(fetch);
+            for (auto row = rows.cbegin(); row != rows.cend(); ++row) {
+                auto column = row->cbegin();
+                view.rowId = column->as<qint64>();
+                for (QByteArrayView& text : view.columns) {
+                    text = columnUtf8(++column);
+                }
+                sink(view);
+            }
+            if (rows.size() < std::size_t(ExportBatchRows)) {
+                break;
+            }
+        }
+        transaction->commit();
+    });
+}
+
+DayRows PostgresStore::dayRows(const QString& datePattern, const QString& platePattern)
 {
     // Bound as an unnamed statement, planned with the patterns' values, so a date prefix uses the index.
     const BoundStatement statement = dayQueryStatement(datePattern, platePattern);

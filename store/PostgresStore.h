@@ -1,13 +1,16 @@
 #pragma once
 
 #include "app/DatabaseConfig.h"
+#include "store/DatabaseCheck.h"
 #include "store/TicketStore.h"
 
 #include <QString>
 #include <QtGlobal>
 
 #include <functional>
+
 #include <memory>
+#include <pqxx/transaction>
 #include <string>
 #include <vector>
 
@@ -26,6 +29,9 @@ public:
     // kept exactly as it is. beforeFinish runs before the creation is committed; when it throws,
     // nothing is created. Returns what it did, without secrets.
     static QString createSchema(const DatabaseConfig& config, const std::function<void()>& beforeFinish = {});
+
+    // Connects, then looks at the ticket table, its date index and the count of tickets.
+    static CheckFindings check(const DatabaseConfig& config);
 
     struct BoundStatement
     {
@@ -47,12 +53,21 @@ public:
     std::unique_ptr<StagedTicket> stageTicket(const TicketRecord& ticket) override;
     void removeTicket(qint64 rowId) override;
 
-    QList<TicketRecord> dayQuery(const QString& datePattern, const QString& platePattern) override;
+    DayRows dayRows(const QString& datePattern, const QString& platePattern) override;
+    void streamTickets(const QString& datePattern, const QString& platePattern,
+                       const std::function<void(const TicketRowView&)>& sink) override;
+
+    StagedReprint stageReprint(qint64 ticketRowId, const QString& date, const QString& time) override;
+    void removeReprint(qint64 reprintRowId) override;
+    QHash<qint64, int> reprintCounts() override;
 
     struct Session;
 
 private:
     Session& connectedSession();
+    // A transaction on the connection, made anew when the kept one broke since its last use.
+    std::unique_ptr<pqxx::work> beginWork();
+    void removeRow(const char* deleteSql, qint64 rowId);
     template <typename Read> auto read(const Read& query);
     template <typename Operation> auto withProviderErrors(const Operation& operation);
 

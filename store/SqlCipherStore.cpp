@@ -2,6 +2,7 @@
 
 #include "app/Error.h"
 #include "store/LikeMatch.h"
+#include "store/SqlCipherCalls.h"
 #include "store/TicketRowReader.h"
 
 #include <QDeadlineTimer>
@@ -11,13 +12,13 @@
 #include <QScopeGuard>
 #include <QThread>
 
-#include <sqlcipher/sqlite3.h>
-
 #include <algorithm>
 #include <array>
+#include <limits>
+
+using namespace SqlCipherCalls;
 
 namespace {
-using Statement = std::unique_ptr<sqlite3_stmt, SqlCipherStore::StatementFinalizer>;
 
 // Inside SQLite a statement waits only briefly for a lock: the desk must not freeze.
 constexpr int BusyTimeoutMs = 50;
@@ -32,59 +33,41 @@ constexpr int QueryPumpMs = 30;
 constexpr int ProgressSteps = 100;
 
 // 日期 is NOCASE so that the default, case-insensitive LIKE on it can be served by the index.
-constexpr const char* SchemaSql = "BEGIN;"
-                                  "CREATE TABLE xiaoshou ("
+constexpr const char* SchemaSql = "CREATE TABLE xiaoshou ("
                                   " 房间号 TEXT,"
                                   " 车牌号 TEXT,"
                                   " 服务员 TEXT,"
                                   " 日期 TEXT COLLATE NOCASE,"
                                   " 时间 TEXT);"
-                                  "CREATE INDEX xiaoshou_date ON xiaoshou (日期);"
-                                  "COMMIT;";
+                                  "CREATE INDEX xiaoshou_date ON xiaoshou (日期);";
+
+// A record of each reprint: which ticket (its rowid) and when. A database made before reprints
+// existed gets the table at its first reprint.
+constexpr const char* ReprintTableSql =
+    "CREATE TABLE IF NOT EXISTS xiaoshou_buda ("
+    " 票号 INTEGER NOT NULL,"
+    " 日期 TEXT,"
+    " 时间 TEXT);"
+    "CREATE INDEX IF NOT EXISTS xiaoshou_buda_ticket ON xiaoshou_buda (票号);";
+constexpr const char* HasReprintTableSql =
+    "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'xiaoshou_buda'";
+constexpr const char* ReprintCountsSql = "SELECT 票号, count(*) FROM xiaoshou_buda GROUP BY 票号";
+constexpr const char* TicketByIdSql = "SELECT 房间号,车牌号,服务员,日期,时间 FROM xiaoshou WHERE rowid = ?1";
+// The ids of the rows whose date lies in a prefix's range, as text or as BLOB (see DayQueryPlan).
+constexpr const char* ExportBoundsSql =
+    "SELECT min(id), max(id) FROM ("
+    "SELECT rowid AS id FROM xiaoshou WHERE 日期 >= ?1 AND 日期 < ?2 UNION ALL "
+    "SELECT rowid FROM xiaoshou WHERE 日期 >= CAST(?1 AS BLOB) AND 日期 < CAST(?2 AS BLOB))";
+constexpr const char* ExportSql = "SELECT rowid,房间号,车牌号,服务员,日期,时间 FROM xiaoshou"
+                                  " WHERE rowid BETWEEN ?3 AND ?4 AND +日期 LIKE ?1 AND +车牌号 LIKE ?2"
+                                  " ORDER BY rowid";
+constexpr const char* InsertReprintSql = "INSERT INTO xiaoshou_buda (票号,日期,时间) VALUES (?1,?2,?3)";
 
 constexpr const char* ColumnCheckSql = "SELECT 房间号,车牌号,服务员,日期,时间 FROM xiaoshou";
 constexpr const char* InsertSql =
     "INSERT INTO xiaoshou (房间号,车牌号,服务员,日期,时间) VALUES (?1,?2,?3,?4,?5)";
 // rowid is the issue order, in which the day query returns its rows.
 constexpr const char* DayQuerySelect = "SELECT rowid,房间号,车牌号,服务员,日期,时间 FROM xiaoshou WHERE ";
-
-[[noreturn]] void throwLastError(sqlite3* db)
-{
-    throw Error(QString::fromUtf8(sqlite3_errmsg(db)));
-}
-
-void execute(sqlite3* db, const char* sql)
-{
-    char* message = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
-        const QString text = QString::fromUtf8(message ? message : sqlite3_errmsg(db));
-        sqlite3_free(message);
-        throw Error(text);
-    }
-}
-
-Statement prepare(sqlite3* db, const char* sql)
-{
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK) {
-        sqlite3_finalize(statement);
-        throwLastError(db);
-    }
-    return Statement(statement);
-}
-
-void bindUtf8(sqlite3_stmt* statement, int index, const QByteArray& utf8)
-{
-    if (sqlite3_bind_text(statement, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT) !=
-        SQLITE_OK) {
-        throwLastError(sqlite3_db_handle(statement));
-    }
-}
-
-void bindText(sqlite3_stmt* statement, int index, const QString& text)
-{
-    bindUtf8(statement, index, text.toUtf8());
-}
 
 // SQLite plans `column LIKE ?` again whenever the bound pattern changes, since its LIKE
 // optimization depends on the value. The day query does that optimization itself instead, with
@@ -176,22 +159,6 @@ QByteArray dayQuerySql(DateSearch date, bool anyPlate)
     return select + "+日期 LIKE ?1" + plate;
 }
 
-QString columnText(sqlite3_stmt* statement, int column)
-{
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
-    return QString::fromUtf8(text, sqlite3_column_bytes(statement, column));
-}
-
-// A column's bytes as SQLite holds them, valid until the next step; NULL reads as no bytes. Read
-// as a BLOB, a TEXT value is neither converted nor copied. Reading the column's value skips the
-// checks that each sqlite3_column_ call repeats; it is safe since one thread uses the connection.
-QByteArrayView columnUtf8(sqlite3_stmt* statement, int column)
-{
-    sqlite3_value* value = sqlite3_column_value(statement, column);
-    const auto* bytes = static_cast<const char*>(sqlite3_value_blob(value));
-    return bytes ? QByteArrayView(bytes, sqlite3_value_bytes(value)) : QByteArrayView();
-}
-
 // Leaves a cached statement ready for its next use, whatever happened in between.
 class StatementReset
 {
@@ -255,23 +222,13 @@ void removeDatabaseFiles(const QString& path)
 }
 } // namespace
 
-void SqlCipherStore::ConnectionCloser::operator()(sqlite3* db) const
-{
-    sqlite3_close_v2(db);
-}
-
-void SqlCipherStore::StatementFinalizer::operator()(sqlite3_stmt* statement) const
-{
-    sqlite3_finalize(statement);
-}
-
 SqlCipherStore::SqlCipherStore(DatabaseConfig config)
     : m_config(std::move(config))
 {}
 
 SqlCipherStore::~SqlCipherStore() = default;
 
-SqlCipherStore::Connection SqlCipherStore::openKeyed(const DatabaseConfig& config, int openFlags)
+SqlCipherConnection SqlCipherStore::openKeyed(const DatabaseConfig& config, int openFlags)
 {
     if (!config.settingsProblem.isEmpty()) {
         throw Error(config.settingsProblem);
@@ -330,7 +287,10 @@ QString SqlCipherStore::createDatabase(const DatabaseConfig& config,
             throw Error(QStringLiteral("The database %1 cannot use WAL journal mode").arg(config.path));
         }
         journalMode.reset();
+        execute(db.get(), "BEGIN");
         execute(db.get(), SchemaSql);
+        execute(db.get(), ReprintTableSql);
+        execute(db.get(), "COMMIT");
         if (beforeFinish) {
             beforeFinish();
         }
@@ -527,11 +487,21 @@ std::unique_ptr<StagedTicket> SqlCipherStore::stageTicket(const TicketRecord& ti
 
 void SqlCipherStore::removeTicket(qint64 rowId)
 {
+    removeRow("DELETE FROM xiaoshou WHERE rowid = ?1", rowId);
+}
+
+void SqlCipherStore::removeReprint(qint64 reprintRowId)
+{
+    removeRow("DELETE FROM xiaoshou_buda WHERE rowid = ?1", reprintRowId);
+}
+
+void SqlCipherStore::removeRow(const char* deleteSql, qint64 rowId)
+{
     const BusyScope busy(*this);
     if (!isConnected()) {
         openConnection();
     }
-    Statement remove = prepare(m_db.get(), "DELETE FROM xiaoshou WHERE rowid = ?1");
+    Statement remove = prepare(m_db.get(), deleteSql);
     beginWrite();
     try {
         sqlite3_bind_int64(remove.get(), 1, rowId);
@@ -548,7 +518,66 @@ void SqlCipherStore::removeTicket(qint64 rowId)
     }
 }
 
-QList<TicketRecord> SqlCipherStore::dayQuery(const QString& datePattern, const QString& platePattern)
+StagedReprint SqlCipherStore::stageReprint(qint64 ticketRowId, const QString& date, const QString& time)
+{
+    const BusyScope busy(*this);
+    if (!isConnected()) {
+        openConnection();
+    }
+    beginWrite();
+    StagedReprint staged;
+    try {
+        execute(m_db.get(), ReprintTableSql);
+        Statement read = prepare(m_db.get(), TicketByIdSql);
+        sqlite3_bind_int64(read.get(), 1, ticketRowId);
+        const int stepped = sqlite3_step(read.get());
+        if (stepped == SQLITE_DONE) {
+            throw Error(QStringLiteral("The ticket is no longer in the database"));
+        }
+        if (stepped != SQLITE_ROW) {
+            throwLastError(m_db.get());
+        }
+        staged.ticket = {columnText(read.get(), 0), columnText(read.get(), 1), columnText(read.get(), 2),
+                         columnText(read.get(), 3), columnText(read.get(), 4)};
+        read.reset();
+        Statement insert = prepare(m_db.get(), InsertReprintSql);
+        sqlite3_bind_int64(insert.get(), 1, ticketRowId);
+        bindText(insert.get(), 2, date);
+        bindText(insert.get(), 3, time);
+        if (sqlite3_step(insert.get()) != SQLITE_DONE) {
+            throwLastError(m_db.get());
+        }
+    } catch (...) {
+        sqlite3_exec(m_db.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+    staged.record =
+        std::make_unique<SqlCipherStagedTicket>(m_db.get(), sqlite3_last_insert_rowid(m_db.get()));
+    return staged;
+}
+
+QHash<qint64, int> SqlCipherStore::reprintCounts()
+{
+    const BusyScope busy(*this);
+    if (!isConnected()) {
+        openConnection();
+    }
+    QHash<qint64, int> counts;
+    if (firstColumn(m_db.get(), HasReprintTableSql).value(0) == u"0") {
+        return counts;
+    }
+    const Statement statement = prepare(m_db.get(), ReprintCountsSql);
+    int stepped = SQLITE_OK;
+    while ((stepped = sqlite3_step(statement.get())) == SQLITE_ROW) {
+        counts.insert(sqlite3_column_int64(statement.get(), 0), sqlite3_column_int(statement.get(), 1));
+    }
+    if (stepped != SQLITE_DONE) {
+        throwLastError(m_db.get());
+    }
+    return counts;
+}
+
+DayRows SqlCipherStore::dayRows(const QString& datePattern, const QString& platePattern)
 {
     const BusyScope busy(*this);
     if (!isConnected()) {
@@ -589,4 +618,51 @@ QList<TicketRecord> SqlCipherStore::dayQuery(const QString& datePattern, const Q
         throwLastError(m_db.get());
     }
     return reader.take();
+}
+
+void SqlCipherStore::streamTickets(const QString& datePattern, const QString& platePattern,
+                                   const std::function<void(const TicketRowView&)>& sink)
+{
+    const BusyScope busy(*this);
+    if (!isConnected()) {
+        openConnection();
+    }
+    const QByteArray dateUtf8 = datePattern.toUtf8();
+    const QByteArray plateUtf8 = platePattern.toUtf8();
+    const DayQueryPlan plan = planDayQuery(dateUtf8, plateUtf8);
+    // Read in issue order straight from the table, so that nothing is sorted and no row kept. A
+    // date prefix first narrows the rows read to the ids its index range holds: a month's tickets
+    // lie together in issue order.
+    qint64 firstId = std::numeric_limits<qint64>::min();
+    qint64 lastId = std::numeric_limits<qint64>::max();
+    if (plan.date != DateSearch::Scan) {
+        const Statement bounds = prepare(m_db.get(), ExportBoundsSql);
+        bindUtf8(bounds.get(), 1, plan.from);
+        bindUtf8(bounds.get(), 2, plan.until);
+        if (sqlite3_step(bounds.get()) != SQLITE_ROW) {
+            throwLastError(m_db.get());
+        }
+        if (sqlite3_column_type(bounds.get(), 0) == SQLITE_NULL) {
+            return;
+        }
+        firstId = sqlite3_column_int64(bounds.get(), 0);
+        lastId = sqlite3_column_int64(bounds.get(), 1);
+    }
+    const Statement statement = prepare(m_db.get(), ExportSql);
+    bindUtf8(statement.get(), 1, dateUtf8);
+    bindUtf8(statement.get(), 2, plateUtf8);
+    sqlite3_bind_int64(statement.get(), 3, firstId);
+    sqlite3_bind_int64(statement.get(), 4, lastId);
+    TicketRowView row;
+    int stepped = SQLITE_OK;
+    while ((stepped = sqlite3_step(statement.get())) == SQLITE_ROW) {
+        row.rowId = sqlite3_column_int64(statement.get(), 0);
+        for (int column = 0; column < int(row.columns.size()); ++column) {
+            row.columns.at(std::size_t(column)) = columnUtf8(statement.get(), column + 1);
+        }
+        sink(row);
+    }
+    if (stepped != SQLITE_DONE) {
+        throwLastError(m_db.get());
+    }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/DatabaseConfig.h"
+#include "store/SqlCipherHandles.h"
 #include "store/TicketStore.h"
 
 #include <QByteArray>
@@ -13,8 +14,6 @@
 #include <functional>
 #include <memory>
 
-struct sqlite3;
-struct sqlite3_stmt;
 struct sqlite3_context;
 struct Mem; // sqlite3_value
 
@@ -44,6 +43,10 @@ public:
     // Setting `cancelled` stops it.
     static QString quickCheck(const DatabaseConfig& config, const std::atomic<bool>& cancelled);
 
+    // A connection keyed with the config's password whose key is proved by a query, with
+    // synchronous=FULL; throws the settings' problem, a missing password or SQLite's message.
+    static SqlCipherConnection openKeyed(const DatabaseConfig& config, int openFlags);
+
     void openConnection() override;
     bool isConnected() const override;
 
@@ -53,28 +56,26 @@ public:
     std::unique_ptr<StagedTicket> stageTicket(const TicketRecord& ticket) override;
     void removeTicket(qint64 rowId) override;
 
-    QList<TicketRecord> dayQuery(const QString& datePattern, const QString& platePattern) override;
+    DayRows dayRows(const QString& datePattern, const QString& platePattern) override;
+    void streamTickets(const QString& datePattern, const QString& platePattern,
+                       const std::function<void(const TicketRowView&)>& sink) override;
 
-    struct ConnectionCloser
-    {
-        void operator()(sqlite3* db) const;
-    };
-    struct StatementFinalizer
-    {
-        void operator()(sqlite3_stmt* statement) const;
-    };
+    StagedReprint stageReprint(qint64 ticketRowId, const QString& date, const QString& time) override;
+    void removeReprint(qint64 reprintRowId) override;
+    QHash<qint64, int> reprintCounts() override;
 
 private:
-    using Connection = std::unique_ptr<sqlite3, ConnectionCloser>;
-    using Statement = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
+    using Connection = SqlCipherConnection;
+    using Statement = SqlCipherStatement;
 
-    static Connection openKeyed(const DatabaseConfig& config, int openFlags);
     static int onProgress(void* store);
     static void likeFunction(sqlite3_context* context, int count, Mem** arguments);
     // While a query runs: false once its time is up; pumps events now and then.
     bool queryGoesOn();
     // Starts a write transaction, waiting for another program's write lock a bounded time.
     void beginWrite();
+    // Deletes the row with this id from the table in a transaction of its own.
+    void removeRow(const char* deleteSql, qint64 rowId);
 
     // Marks the store in use for one operation; one started from events pumped meanwhile fails.
     class BusyScope

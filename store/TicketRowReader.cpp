@@ -2,31 +2,37 @@
 
 #include <algorithm>
 #include <numeric>
+#include <vector>
 
 void TicketRowReader::reserve(qsizetype rows)
 {
     m_tickets.reserve(rows);
-    m_ids.reserve(std::size_t(rows));
+    m_ids.reserve(rows);
 }
 
-QList<TicketRecord> TicketRowReader::take()
+DayRows TicketRowReader::take()
 {
     // An index range returns its rows in the index's order, a table in its physical order; either
     // is nearly always issue order already. Sorting here costs next to nothing, where a sort in the
     // database would copy every row first.
-    if (!m_inOrder) {
-        std::vector<std::size_t> order(m_ids.size());
-        std::iota(order.begin(), order.end(), std::size_t(0));
+    DayRows rows;
+    if (m_inOrder) {
+        rows.rowIds = std::exchange(m_ids, {});
+        rows.tickets = std::exchange(m_tickets, {});
+    } else {
+        rows.rowIds.reserve(m_ids.size());
+        std::vector<qsizetype> order(std::size_t(m_ids.size()));
+        std::iota(order.begin(), order.end(), qsizetype(0));
         std::sort(order.begin(), order.end(),
-                  [&](std::size_t a, std::size_t b) { return m_ids[a] < m_ids[b]; });
-        QList<TicketRecord> sorted;
-        sorted.reserve(m_tickets.size());
-        for (const std::size_t index : order) {
-            sorted.append(std::move(m_tickets[qsizetype(index)]));
+                  [&](qsizetype a, qsizetype b) { return m_ids.at(a) < m_ids.at(b); });
+        rows.tickets.reserve(m_tickets.size());
+        for (const qsizetype index : order) {
+            rows.tickets.append(std::move(m_tickets[index]));
+            rows.rowIds.append(m_ids.at(index));
         }
-        m_tickets = std::move(sorted);
+        m_tickets.clear();
     }
     m_ids.clear();
     m_inOrder = true;
-    return std::exchange(m_tickets, {});
+    return rows;
 }

@@ -3,11 +3,10 @@
 #include "store/RecentTexts.h"
 #include "store/TextBlocks.h"
 #include "store/TicketRecord.h"
+#include "store/TicketStore.h"
 
 #include <QByteArrayView>
 #include <QList>
-
-#include <vector>
 
 // Makes the tickets of the rows a day query reads, from each column's UTF-8, and hands them over
 // in issue order. A shift has a few attendants and a day one date, so those columns share their
@@ -25,7 +24,7 @@ public:
     void add(qint64 id, QByteArrayView room, QByteArrayView plate, QByteArrayView attendant,
              QByteArrayView date, QByteArrayView time)
     {
-        m_inOrder = m_inOrder && (m_ids.empty() || m_ids.back() < id);
+        m_inOrder = m_inOrder && (m_ids.isEmpty() || m_ids.constLast() < id);
         m_ids.push_back(id);
         QString roomText = m_texts.text(room);
         QString plateText = m_texts.text(plate);
@@ -35,14 +34,14 @@ public:
                               m_texts.text(time));
     }
 
-    // The tickets in issue order.
-    QList<TicketRecord> take();
+    // The tickets in issue order, with their row ids.
+    DayRows take();
 
 private:
     TextBlocks m_texts;
     RecentTexts m_attendants;
     RecentTexts m_dates;
     QList<TicketRecord> m_tickets;
-    std::vector<qint64> m_ids;
+    QList<qint64> m_ids;
     bool m_inOrder = true;
 };

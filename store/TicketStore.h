@@ -3,8 +3,11 @@
 #include "app/Error.h"
 #include "store/TicketRecord.h"
 
+#include <QByteArrayView>
+#include <QHash>
 #include <QList>
 
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -16,15 +19,38 @@ public:
     using Error::Error;
 };
 
-// A ticket written inside an open transaction; destroying it uncommitted rolls the ticket back.
+// A row written inside an open transaction (a ticket, or a reprint's record); destroying it
+// uncommitted rolls it back.
 class StagedTicket
 {
 public:
     virtual ~StagedTicket() = default;
-    // The stored row's id, by which removeTicket() finds exactly this ticket.
+    // The stored row's id, by which removeTicket() (or removeReprint()) finds exactly this row.
     virtual qint64 rowId() const = 0;
-    // Makes the ticket durable; throws CommitOutcomeUnknown when that cannot be known.
+    // Makes the row durable; throws CommitOutcomeUnknown when that cannot be known.
     virtual void commit() = 0;
+};
+
+// A reprint's record written inside an open transaction, with the stored ticket it copies.
+struct StagedReprint
+{
+    TicketRecord ticket;
+    std::unique_ptr<StagedTicket> record;
+};
+
+// The tickets a day query found, in issue order, with each one's stored row id.
+struct DayRows
+{
+    QList<TicketRecord> tickets;
+    QList<qint64> rowIds;
+};
+
+// One stored ticket as the database holds it: its row id and its five columns' UTF-8 in stored
+// order, valid only while the call it is handed to runs.
+struct TicketRowView
+{
+    qint64 rowId = 0;
+    std::array<QByteArrayView, 5> columns;
 };
 
 // The database that keeps every issued ticket. All failures are thrown as Error carrying the
@@ -52,8 +78,31 @@ public:
     virtual void removeTicket(qint64 rowId) = 0;
 
     // Tickets whose date and plate match the LIKE patterns ("%" any run, "_" one character,
-    // ASCII letters without regard to case), in issue order. Connects first when needed.
-    virtual QList<TicketRecord> dayQuery(const QString& datePattern, const QString& platePattern) = 0;
+    // ASCII letters without regard to case), in issue order, with their row ids. Connects first
+    // when needed.
+    virtual DayRows dayRows(const QString& datePattern, const QString& platePattern) = 0;
+
+    // The same tickets as dayRows(), handed to the sink one by one in issue order and never kept
+    // all at once, however many match. No time limit applies.
+    virtual void streamTickets(const QString& datePattern, const QString& platePattern,
+                               const std::function<void(const TicketRowView&)>& sink) = 0;
+
+    // Reads the ticket with this row id and writes a record of its reprint at this date and time,
+    // inside a transaction that stays open until the record is committed. A database that has no
+    // reprint table yet gets it here. Throws when the ticket is not (or no longer) stored.
+    virtual StagedReprint stageReprint(qint64 ticketRowId, const QString& date, const QString& time) = 0;
+
+    // Removes the committed reprint record with this row id again: a copy the printer did not take.
+    virtual void removeReprint(qint64 reprintRowId) = 0;
+
+    // How often each reprinted ticket was reprinted, by the ticket's row id; empty when no ticket
+    // ever was (also when the database has no reprint table yet).
+    virtual QHash<qint64, int> reprintCounts() = 0;
+
+    QList<TicketRecord> dayQuery(const QString& datePattern, const QString& platePattern)
+    {
+        return dayRows(datePattern, platePattern).tickets;
+    }
 
     void appendTicket(const TicketRecord& ticket) { stageTicket(ticket)->commit(); }
 

@@ -26,7 +26,15 @@ public:
     bool isTicketTableOpen() const override { return false; }
     std::unique_ptr<StagedTicket> stageTicket(const TicketRecord&) override { throw m_error; }
     void removeTicket(qint64) override { throw m_error; }
-    QList<TicketRecord> dayQuery(const QString&, const QString&) override { throw m_error; }
+    DayRows dayRows(const QString&, const QString&) override { throw m_error; }
+    void streamTickets(const QString&, const QString&,
+                       const std::function<void(const TicketRowView&)>&) override
+    {
+        throw m_error;
+    }
+    StagedReprint stageReprint(qint64, const QString&, const QString&) override { throw m_error; }
+    void removeReprint(qint64) override { throw m_error; }
+    QHash<qint64, int> reprintCounts() override { throw m_error; }
 
 private:
     Error m_error;

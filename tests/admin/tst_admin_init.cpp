@@ -223,8 +223,8 @@ void TestAdminInit::failsWithOneLine_data()
                                 << QStringList{u"--settings"_qs, u"SETTINGS"_qs}
                                 << u"usage: ctprint-admin init"_qs;
     QTest::newRow("unknown command") << QStringList() << OwnerReadWrite
-                                     << QStringList{u"export"_qs, u"--settings"_qs, u"SETTINGS"_qs}
-                                     << u"unknown command 'export'"_qs;
+                                     << QStringList{u"import"_qs, u"--settings"_qs, u"SETTINGS"_qs}
+                                     << u"unknown command 'import'"_qs;
     QTest::newRow("unknown option") << QStringList() << OwnerReadWrite
                                     << QStringList{u"init"_qs, u"--force"_qs} << u"force"_qs;
     QTest::newRow("port that is not a number")

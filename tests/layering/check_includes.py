@@ -14,11 +14,12 @@ MAY_INCLUDE = {
     "gui": {"app"},
     "widgets": set(),
     "print": {"app"},
-    "desk": {"app", "store", "gui", "widgets", "print"},
-    "stats": {"app", "store", "gui", "widgets", "print"},
-    "program": {"app", "store", "gui", "widgets", "print", "desk", "stats"},
+    "receipts": {"app", "store", "print"},
+    "desk": {"app", "store", "gui", "widgets", "print", "receipts"},
+    "stats": {"app", "store", "gui", "widgets", "print", "receipts"},
+    "program": {"app", "store", "gui", "widgets", "print", "receipts", "desk", "stats"},
     "admin": {"app", "store"},
-    "bench": {"app", "store", "gui", "widgets", "print", "desk", "stats"},
+    "bench": {"app", "store", "gui", "widgets", "print", "receipts", "desk", "stats"},
 }
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([A-Za-z_]+)/', re.MULTILINE)
 

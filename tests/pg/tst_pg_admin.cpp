@@ -5,9 +5,12 @@
 #include "app/Settings.h"
 #include "store/TicketStoreFactory.h"
 #include "support/AdminRun.h"
+#include "support/CsvReadBack.h"
+#include "support/ErrorOf.h"
 
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -31,10 +34,17 @@ private slots:
     void createsTableThenKeepsIt();
     void needsPasswordInSettings();
     void wrongPasswordCreatesNothing();
+    void initAddsTheReprintTableToAnOlderDatabase();
+    void exportStreamsEveryTicketInIssueOrder();
+    void backupAndPasswordBelongToTheServer_data();
+    void backupAndPasswordBelongToTheServer();
+    void checkLooksAtTableIndexAndCount();
+    void roleWithoutCreateRightsIsToldHowToGetTheReprintTable();
 
 private:
     // A settings file for the test database; the password is left out when empty.
     QString writeSettings(const QString& password);
+    AdminRun runOnSettings(QStringList arguments, const QString& settingsPath);
     bool tableExists();
 
     std::unique_ptr<PgTestDatabase> m_db;
@@ -75,6 +85,12 @@ QString TestPgAdmin::writeSettings(const QString& password)
         settings.setValue(QStringLiteral("Database/Password"), password);
     }
     return path;
+}
+
+AdminRun TestPgAdmin::runOnSettings(QStringList arguments, const QString& settingsPath)
+{
+    arguments << QStringLiteral("--settings") << settingsPath;
+    return runAdmin(arguments, QStringLiteral(CTPRINT_ADMIN_PATH));
 }
 
 bool TestPgAdmin::tableExists()
@@ -130,6 +146,133 @@ void TestPgAdmin::wrongPasswordCreatesNothing()
     QVERIFY2(run.err.contains("password authentication failed"), run.err.constData());
     QVERIFY(!run.err.contains(wrong.toUtf8()));
     QVERIFY(!tableExists());
+}
+
+void TestPgAdmin::initAddsTheReprintTableToAnOlderDatabase()
+{
+    const QString settingsPath = writeSettings(m_db->config().password);
+    const AdminRun first = runInit(settingsPath);
+    QVERIFY2(first.out.contains("created table xiaoshou_buda"), first.out.constData());
+    // A database made before there were reprints.
+    m_db->exec("DROP TABLE xiaoshou_buda");
+
+    const AdminRun again = runInit(settingsPath);
+
+    QCOMPARE(again.exitCode, 0);
+    QVERIFY2(again.out.contains("table xiaoshou already exists") &&
+                 again.out.contains("created table xiaoshou_buda"),
+             again.out.constData());
+    QVERIFY(!m_db->exec("SELECT to_regclass('xiaoshou_buda')")[0][0].is_null());
+}
+
+void TestPgAdmin::exportStreamsEveryTicketInIssueOrder()
+{
+    const QString settingsPath = writeSettings(m_db->config().password);
+    QCOMPARE(runInit(settingsPath).exitCode, 0);
+    // More rows than one fetch from the cursor takes, then some that need quoting and guarding.
+    constexpr int Plain = 12000;
+    m_db->exec(
+        "INSERT INTO xiaoshou (房间号, 车牌号, 服务员, 日期, 时间) SELECT i::text, '京A' || i, '张三', "
+        "'2026-12-01', '12:00:00' FROM generate_series(1, " +
+        std::to_string(Plain) + ") AS i");
+    const auto store = createTicketStore(Settings(settingsPath).databaseConfig());
+    const TicketRecord awkward{u"=1+2"_qs, u"京B\"1,2\""_qs, u"李\r\n四"_qs, u"2026-12-01"_qs,
+                               u"13:00:00"_qs};
+    store->appendTicket(awkward);
+    store->appendTicket({u"9"_qs, u"京C9"_qs, u"王五"_qs, u"2026-12-02"_qs, u"08:00:00"_qs});
+    const qint64 awkwardId = store->dayRows(u"2026-12-01"_qs, u"京B%"_qs).rowIds.value(0);
+    store->stageReprint(awkwardId, u"2026-12-03"_qs, u"09:00:00"_qs).record->commit();
+    const QString csv = m_dir->filePath(u"out.csv"_qs);
+
+    const AdminRun run =
+        runOnSettings({u"export"_qs, u"--date"_qs, u"2026-12-01"_qs, u"--output"_qs, csv}, settingsPath);
+
+    QCOMPARE(run.exitCode, 0);
+    const QList<QStringList> records = readCsvWithPython(csv);
+    QCOMPARE(records.size(), 1 + Plain + 1);
+    for (int i = 1; i <= Plain; i += 997) {
+        QCOMPARE(records.at(i).at(1), u"京A"_qs + QString::number(i));
+    }
+    QCOMPARE(records.last(), (QStringList{u"'=1+2"_qs, awkward.plate, awkward.attendant, awkward.date,
+                                          awkward.time, u"1"_qs}));
+}
+
+void TestPgAdmin::backupAndPasswordBelongToTheServer_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("backup") << QStringList{u"backup"_qs, u"copy.db"_qs} << u"pg_dump"_qs;
+    QTest::newRow("password") << QStringList{u"password"_qs} << u"\\password"_qs;
+}
+
+void TestPgAdmin::backupAndPasswordBelongToTheServer()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, expected);
+    const QString settingsPath = writeSettings(m_db->config().password);
+    const QByteArray settingsBefore = fileBytes(settingsPath);
+
+    const AdminRun run = runOnSettings(arguments, settingsPath);
+
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(QString::fromUtf8(run.err).contains(expected), run.err.constData());
+    QCOMPARE(fileBytes(settingsPath), settingsBefore);
+    QVERIFY(!QFile::exists(m_dir->filePath(u"copy.db"_qs)));
+}
+
+void TestPgAdmin::checkLooksAtTableIndexAndCount()
+{
+    const QString settingsPath = writeSettings(m_db->config().password);
+    QCOMPARE(runInit(settingsPath).exitCode, 0);
+    createTicketStore(Settings(settingsPath).databaseConfig())
+        ->appendTicket({u"1"_qs, u"京A1"_qs, u"张三"_qs, u"2026-12-01"_qs, u"12:00:00"_qs});
+
+    const AdminRun healthy = runOnSettings({u"check"_qs}, settingsPath);
+    QCOMPARE(healthy.exitCode, 0);
+    QVERIFY2(healthy.out.contains("1 tickets, the last issued 2026-12-01 12:00:00"), healthy.out.constData());
+
+    m_db->exec("DROP INDEX xiaoshou_date");
+    const AdminRun damaged = runOnSettings({u"check"_qs}, settingsPath);
+    QCOMPARE(damaged.exitCode, 1);
+    QVERIFY2(QString::fromUtf8(damaged.out).contains(u"FAIL  index xiaoshou_date on 日期 is missing"_qs),
+             damaged.out.constData());
+}
+
+void TestPgAdmin::roleWithoutCreateRightsIsToldHowToGetTheReprintTable()
+{
+    const QString settingsPath = writeSettings(m_db->config().password);
+    QCOMPARE(runInit(settingsPath).exitCode, 0);
+    m_db->exec("DROP TABLE xiaoshou_buda");
+    // A desk role that may read and append tickets, and create nothing.
+    const std::string role = "ctprint_desk_" + std::to_string(QCoreApplication::applicationPid());
+    const QString password = u"desk role pw"_qs;
+    m_db->exec("DROP ROLE IF EXISTS " + role);
+    m_db->exec("CREATE ROLE " + role + " LOGIN PASSWORD " + m_db->quoted(password));
+    const auto dropRole = qScopeGuard([&] {
+        // Its grants go with the tables.
+        m_db->dropTicketTable();
+        m_db->exec("DROP ROLE " + role);
+    });
+    m_db->exec("GRANT SELECT, INSERT, DELETE ON xiaoshou TO " + role);
+    DatabaseConfig desk = m_db->config();
+    desk.pgUser = QString::fromStdString(role);
+    desk.password = password;
+    const auto store = createTicketStore(desk);
+    store->appendTicket({u"1"_qs, u"京A1"_qs, u"张三"_qs, u"2026-12-01"_qs, u"12:00:00"_qs});
+    const qint64 id = store->dayRows(u"%"_qs, u"%"_qs).rowIds.value(0);
+    QVERIFY(store->reprintCounts().isEmpty());
+
+    QCOMPARE(errorOf([&] { store->stageReprint(id, u"2026-12-02"_qs, u"10:00:00"_qs); }),
+             QStringLiteral(
+                 "The database has no reprint table (xiaoshou_buda) yet, and the role %1 may not create "
+                 "it: run ctprint-admin init once as the database's owner")
+                 .arg(desk.pgUser));
+
+    // The owner's init makes it; granted, the desk's reprints are recorded.
+    QCOMPARE(runInit(settingsPath).exitCode, 0);
+    m_db->exec("GRANT SELECT, INSERT, DELETE ON xiaoshou_buda TO " + role);
+    store->stageReprint(id, u"2026-12-02"_qs, u"10:00:00"_qs).record->commit();
+    QCOMPARE(store->reprintCounts(), (QHash<qint64, int>{{id, 1}}));
 }
 
 QTEST_GUILESS_MAIN(TestPgAdmin)

@@ -40,7 +40,7 @@ inline QList<TicketRecord> storedTickets()
 }
 
 // The statistics window as the program builds it: over a store on a real SQLCipher file, with the
-// desk's shop name and a recording printer.
+// desk's shop name and a recording printer, or the printer device given.
 struct StatsFixture
 {
     QTemporaryDir dir;
@@ -52,7 +52,7 @@ struct StatsFixture
 
     explicit StatsFixture(const QList<TicketRecord>& tickets = storedTickets(),
                           DatabaseState database = DatabaseState::Ready,
-                          const QString& shopName = u"澄岚酒店"_qs)
+                          const QString& shopName = u"澄岚酒店"_qs, PrinterLineDevice* device = nullptr)
     {
         config.path = dir.filePath(u"data.db"_qs);
         config.password = u"stats pass'\";"_qs;
@@ -67,7 +67,7 @@ struct StatsFixture
             config.password = u"not the key"_qs;
         }
         store = createTicketStore(config);
-        form = std::make_unique<TFormXiaoShouSum>(*store, shopName, printer.device);
+        form = std::make_unique<TFormXiaoShouSum>(*store, shopName, device ? *device : printer.device);
     }
 
     bool show()

@@ -4,6 +4,7 @@
 #include "stats/TicketResultSet.h"
 #include "store/TicketStoreFactory.h"
 #include "support/ErrorOf.h"
+#include "support/KeyedSqlite.h"
 #include "support/PgTestDatabase.h"
 #include "support/TicketTexts.h"
 
@@ -62,6 +63,16 @@ public:
         return store;
     }
 
+    // Removes the reprint table, as in a database made before there were reprints.
+    void dropReprintTable() const
+    {
+        if (m_config.isPostgreSql()) {
+            pgDatabase().exec("DROP TABLE xiaoshou_buda");
+        } else {
+            KeyedSqlite(m_config.path, m_config.password).execute(u"DROP TABLE xiaoshou_buda"_qs);
+        }
+    }
+
     // A store of the same backend whose database cannot be reached.
     std::unique_ptr<TicketStore> unreachableStore() const
     {
@@ -98,6 +109,27 @@ TicketRecord ticketFromFields(const QStringList& fields)
     return TicketRecord{fields.at(0), fields.at(1), fields.at(2), fields.at(3), fields.at(4)};
 }
 
+// The plates that streamTickets() hands over, in its order, with their row ids.
+std::pair<QStringList, QList<qint64>> streamed(TicketStore& store, const QString& datePattern,
+                                               const QString& platePattern)
+{
+    std::pair<QStringList, QList<qint64>> result;
+    store.streamTickets(datePattern, platePattern, [&](const TicketRowView& row) {
+        result.first << QString::fromUtf8(row.columns[1]);
+        result.second << row.rowId;
+    });
+    return result;
+}
+
+// The streamed rows are the day query's rows, ids included, in the same order.
+void compareStreamWithDayQuery(TicketStore& store, const QString& datePattern, const QString& platePattern)
+{
+    const DayRows rows = store.dayRows(datePattern, platePattern);
+    const auto [streamedPlates, streamedIds] = streamed(store, datePattern, platePattern);
+    QCOMPARE(streamedPlates, plates(rows.tickets));
+    QCOMPARE(streamedIds, rows.rowIds);
+}
+
 QStringList describe(const QList<TicketRecord>& tickets)
 {
     QStringList lines;
@@ -131,6 +163,12 @@ private slots:
     void resultSetClosedError();
     void resultSetWalk_data();
     void resultSetWalk();
+    void reprintRecords_data();
+    void reprintRecords();
+    void reprintOfMissingTicket_data();
+    void reprintOfMissingTicket();
+    void databaseWithoutReprintTable_data();
+    void databaseWithoutReprintTable();
 };
 
 void TestStoreCases::init()
@@ -234,6 +272,7 @@ void TestStoreCases::likePatterns()
     }
 
     QStringList found = plates(fixture.store().dayQuery(datePattern, platePattern));
+    compareStreamWithDayQuery(fixture.store(), datePattern, platePattern);
 
     std::sort(found.begin(), found.end());
     std::sort(expectedPlates.begin(), expectedPlates.end());
@@ -295,6 +334,7 @@ void TestStoreCases::datePrefixEdges()
     for (const TicketRecord& t : fixture.store().dayQuery(datePattern, u"%"_qs)) {
         found << t.date;
     }
+    compareStreamWithDayQuery(fixture.store(), datePattern, u"%"_qs);
 
     std::sort(found.begin(), found.end());
     std::sort(expectedDates.begin(), expectedDates.end());
@@ -334,6 +374,7 @@ void TestStoreCases::dayRowsComeInIssueOrder()
     fixture.store().appendTicket(ticket(u"K7"_qs, day, u"09:30:00"_qs));
 
     QCOMPARE(plates(fixture.store().dayQuery(datePattern, platePattern)), expectedPlates);
+    QCOMPARE(streamed(fixture.store(), datePattern, platePattern).first, expectedPlates);
 }
 
 void TestStoreCases::appendedTicketIsFoundRightAway_data()
@@ -490,3 +531,92 @@ void TestStoreCases::resultSetWalk()
 
 QTEST_GUILESS_MAIN(TestStoreCases)
 #include "tst_store_cases.moc"
+
+void TestStoreCases::reprintRecords_data()
+{
+    QTest::addColumn<QString>("backend");
+    addCase(u"records"_qs);
+}
+
+void TestStoreCases::reprintRecords()
+{
+    QFETCH(QString, backend);
+    StoreFixture fixture(backend);
+    const auto other = fixture.secondStore();
+    const TicketRecord lost{u"1208"_qs, u"京N8X123"_qs, u"李四"_qs, u"2026-12-24"_qs, u"18:05:09"_qs};
+    fixture.store().appendTicket(ticket(u"AB123"_qs, lost.date));
+    fixture.store().appendTicket(lost);
+    fixture.store().appendTicket(ticket(u"CD456"_qs, lost.date));
+    const qint64 lostId = fixture.store().dayRows(lost.date, lost.plate).rowIds.value(0);
+    QVERIFY(other->reprintCounts().isEmpty());
+
+    qint64 firstRecord = 0;
+    {
+        StagedReprint staged = fixture.store().stageReprint(lostId, u"2026-12-25"_qs, u"09:00:00"_qs);
+        // The copy is made of the stored texts.
+        QCOMPARE(describe({staged.ticket}), describe({lost}));
+        // Until it commits, nobody else sees the record.
+        QVERIFY(other->reprintCounts().isEmpty());
+        staged.record->commit();
+        firstRecord = staged.record->rowId();
+    }
+    QCOMPARE(other->reprintCounts(), (QHash<qint64, int>{{lostId, 1}}));
+    {
+        // Destroyed uncommitted: rolled back.
+        StagedReprint dropped = fixture.store().stageReprint(lostId, u"2026-12-25"_qs, u"09:01:00"_qs);
+    }
+    fixture.store().stageReprint(lostId, u"2026-12-25"_qs, u"09:02:00"_qs).record->commit();
+    QCOMPARE(other->reprintCounts(), (QHash<qint64, int>{{lostId, 2}}));
+
+    fixture.store().removeReprint(firstRecord);
+    QCOMPARE(other->reprintCounts(), (QHash<qint64, int>{{lostId, 1}}));
+    // A reprint is no ticket.
+    QCOMPARE(other->dayQuery(lost.date, u"%"_qs).size(), 3);
+}
+
+void TestStoreCases::reprintOfMissingTicket_data()
+{
+    QTest::addColumn<QString>("backend");
+    addCase(u"missing"_qs);
+}
+
+void TestStoreCases::reprintOfMissingTicket()
+{
+    QFETCH(QString, backend);
+    StoreFixture fixture(backend);
+    fixture.store().appendTicket(ticket(u"AB123"_qs, u"2026-12-01"_qs));
+    const qint64 id = fixture.store().dayRows(u"%"_qs, u"%"_qs).rowIds.value(0);
+    fixture.store().removeTicket(id);
+
+    QCOMPARE(errorOf([&] { fixture.store().stageReprint(id, u"2026-12-02"_qs, u"10:00:00"_qs); }),
+             u"The ticket is no longer in the database"_qs);
+    QVERIFY(fixture.store().reprintCounts().isEmpty());
+    // The failed reprint left no transaction open.
+    fixture.store().appendTicket(ticket(u"CD456"_qs, u"2026-12-01"_qs));
+    QCOMPARE(fixture.secondStore()->dayQuery(u"%"_qs, u"%"_qs).size(), 1);
+}
+
+void TestStoreCases::databaseWithoutReprintTable_data()
+{
+    QTest::addColumn<QString>("backend");
+    addCase(u"made before reprints"_qs);
+}
+
+void TestStoreCases::databaseWithoutReprintTable()
+{
+    QFETCH(QString, backend);
+    StoreFixture fixture(backend);
+    fixture.store().appendTicket(ticket(u"AB123"_qs, u"2026-12-01"_qs));
+    fixture.store().appendTicket(ticket(u"CD456"_qs, u"2026-12-01"_qs));
+    // A database made before there were reprints.
+    fixture.dropReprintTable();
+    const auto other = fixture.secondStore();
+
+    QVERIFY(other->reprintCounts().isEmpty());
+    QCOMPARE(streamed(*other, u"%"_qs, u"%"_qs).first, (QStringList{u"AB123"_qs, u"CD456"_qs}));
+
+    // The first reprint brings the table.
+    const qint64 id = other->dayRows(u"%"_qs, u"CD%"_qs).rowIds.value(0);
+    other->stageReprint(id, u"2026-12-02"_qs, u"10:00:00"_qs).record->commit();
+    QCOMPARE(fixture.store().reprintCounts(), (QHash<qint64, int>{{id, 1}}));
+}

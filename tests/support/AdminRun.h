@@ -14,4 +14,5 @@ struct AdminRun
     QByteArray err;
 };
 
-AdminRun runAdmin(const QStringList& arguments, const QString& program);
+// Standard input gets the input, then is closed.
+AdminRun runAdmin(const QStringList& arguments, const QString& program, const QByteArray& input = {});

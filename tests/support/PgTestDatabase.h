@@ -99,11 +99,12 @@ public:
     // A new, empty ticket table, made the way the setup tool makes it.
     void recreateTicketTable()
     {
-        exec("DROP TABLE IF EXISTS xiaoshou");
+        dropTicketTable();
         PostgresStore::createSchema(m_config);
     }
 
-    void dropTicketTable() { exec("DROP TABLE IF EXISTS xiaoshou"); }
+    // The ticket table and the reprint records that refer to its tickets.
+    void dropTicketTable() { exec("DROP TABLE IF EXISTS xiaoshou, xiaoshou_buda"); }
 
     // Every stored ticket, in issue order.
     QList<TicketRecord> storedTickets()

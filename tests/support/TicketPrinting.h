@@ -1,7 +1,7 @@
 #pragma once
 
-#include "desk/TicketReceipt.h"
 #include "print/PrinterLineDevice.h"
+#include "receipts/TicketReceipt.h"
 
 // The parking ticket printed as one job of its own, without a store.
 inline void printTicketReceipt(PrinterLineDevice& device, const QString& shopName, const TicketRecord& ticket)

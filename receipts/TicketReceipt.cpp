@@ -1,8 +1,11 @@
-#include "desk/TicketReceipt.h"
+#include "receipts/TicketReceipt.h"
 
 #include "print/PrinterLineDevice.h"
 
-void writeTicketReceipt(PrinterLineDevice& device, const QString& shopName, const TicketRecord& ticket)
+namespace {
+// The ticket's lines; a reprint line, when there is one, comes right before the closing dots.
+void writeLines(PrinterLineDevice& device, const QString& shopName, const TicketRecord& ticket,
+                const QString& reprint)
 {
     // The top margin comes out in whatever size the previous receipt left.
     device.writeLine(QStringLiteral(" "));
@@ -26,9 +29,29 @@ void writeTicketReceipt(PrinterLineDevice& device, const QString& shopName, cons
     device.writeLine(QStringLiteral("      盖章有效"));
     device.writeLine(QStringLiteral("  "));
     device.writeLine(QStringLiteral("时间:") + ticket.date + QStringLiteral(" ") + ticket.time);
+    if (!reprint.isEmpty()) {
+        device.writeLine(reprint);
+    }
     device.setSize(9);
     device.writeLine(QStringLiteral("."));
     device.writeLine(QStringLiteral("."));
     device.writeLine(QStringLiteral("."));
     device.writeLine(QStringLiteral(" "));
+}
+} // namespace
+
+void writeTicketReceipt(PrinterLineDevice& device, const QString& shopName, const TicketRecord& ticket)
+{
+    writeLines(device, shopName, ticket, {});
+}
+
+void writeReprintReceipt(PrinterLineDevice& device, const QString& shopName, const TicketRecord& ticket,
+                         const QDateTime& reprintedAt)
+{
+    writeLines(device, shopName, ticket, reprintLine(reprintedAt));
+}
+
+QString reprintLine(const QDateTime& reprintedAt)
+{
+    return QStringLiteral("补打 ") + reprintedAt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }

@@ -1,0 +1,9 @@
+#pragma once
+
+#include <QString>
+
+// `check`: the settings file readable and private, no password change left unfinished, then the
+// database: for SQLCipher that it opens with the key, PRAGMA integrity_check, the ticket table and
+// its index, the count of tickets and the last one's date and time; for PostgreSQL the connection,
+// the table, the index and the count. Prints one line per finding; returns whether all hold.
+bool runCheck(const QString& settingsPath);

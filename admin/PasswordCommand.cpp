@@ -1,0 +1,132 @@
+#include "admin/PasswordCommand.h"
+
+#include "app/Error.h"
+#include "app/Settings.h"
+#include "store/SqlCipherMaintenance.h"
+
+#include <QSettings>
+
+namespace {
+constexpr QStringView PendingPasswordKey = u"Database/PendingPassword";
+
+QString pendingPassword(const Settings& settings)
+{
+    return QSettings(settings.filePath(), QSettings::IniFormat)
+        .value(PendingPasswordKey.toString())
+        .toString();
+}
+
+// Every write goes to a new file renamed over the old (QSettings does that) and then the folder is
+// written through, so that each step is on the disk before the next begins.
+void storeValue(Settings& settings, QStringView key, const QString& value)
+{
+    settings.setValue(key, value);
+    SqlCipherMaintenance::syncFolderOf(settings.filePath());
+}
+
+void removePendingPassword(const Settings& settings)
+{
+    QSettings file(settings.filePath(), QSettings::IniFormat);
+    file.remove(PendingPasswordKey.toString());
+    file.sync();
+    if (file.status() != QSettings::NoError) {
+        throw Error(QStringLiteral("Cannot write the settings file \"%1\"").arg(settings.filePath()));
+    }
+    SqlCipherMaintenance::syncFolderOf(settings.filePath());
+}
+
+const QString StaysInRollbackMode =
+    QStringLiteral("; a desk opened the database meanwhile, so it could not be put back in WAL journal mode "
+                   "and works in rollback journal mode from now on, with somewhat slower commits");
+
+// Ends a change that stopped after the pending password was stored. Returns what it did; empty when
+// the database still has the old key, so that the change is to be made anew.
+QString finishInterruptedChange(Settings& settings, const DatabaseConfig& config)
+{
+    const QString pending = pendingPassword(settings);
+    if (pending.isEmpty()) {
+        return {};
+    }
+    if (SqlCipherMaintenance::opensWith(config, pending)) {
+        storeValue(settings, SettingsKey::DatabasePassword, pending);
+        removePendingPassword(settings);
+        DatabaseConfig rekeyed = config;
+        rekeyed.password = pending;
+        return QStringLiteral("Finished the password change that was interrupted: the database \"%1\" opens "
+                              "with the new password now stored in %2%3")
+            .arg(config.path, settings.filePath(),
+                 SqlCipherMaintenance::useWalJournal(rekeyed) ? QString() : StaysInRollbackMode);
+    }
+    if (!SqlCipherMaintenance::opensWith(config, config.password)) {
+        throw Error(
+            QStringLiteral("Neither the password nor the pending password in %1 opens the database \"%2\"")
+                .arg(settings.filePath(), config.path));
+    }
+    // The re-key never happened: the pending password was never in force.
+    removePendingPassword(settings);
+    return {};
+}
+} // namespace
+
+QString interruptedPasswordChange(const QString& settingsPath)
+{
+    if (pendingPassword(Settings(settingsPath)).isEmpty()) {
+        return {};
+    }
+    return QStringLiteral("A password change was interrupted (Database/PendingPassword is set in %1); run "
+                          "ctprint-admin password to finish it")
+        .arg(Settings(settingsPath).filePath());
+}
+
+QString runPassword(const QString& settingsPath, const QString& newPassword, bool showPassword)
+{
+    Settings settings(settingsPath);
+    const DatabaseConfig config = settings.databaseConfig();
+    if (config.isPostgreSql()) {
+        throw Error(
+            QStringLiteral("The role's password lives on the PostgreSQL server: change it there (\\password "
+                           "%1 in psql), then write it to Database/Password in %2")
+                .arg(config.pgUser, settings.filePath()));
+    }
+    if (!config.isSqlCipher()) {
+        throw Error(QStringLiteral("Unknown database backend: %1").arg(config.backend));
+    }
+    if (!config.settingsProblem.isEmpty()) {
+        throw Error(config.settingsProblem);
+    }
+    if (const QString problem = settings.privacyProblem(); !problem.isEmpty()) {
+        throw Error(problem);
+    }
+    if (const QString finished = finishInterruptedChange(settings, config); !finished.isEmpty()) {
+        return finished;
+    }
+    if (!SqlCipherMaintenance::opensWith(config, config.password)) {
+        throw Error(QStringLiteral("The password in %1 does not open the database \"%2\"")
+                        .arg(settings.filePath(), config.path));
+    }
+    if (newPassword.isEmpty() || newPassword.contains(QChar(u'\0'))) {
+        throw Error(QStringLiteral("The new password is empty or holds a NUL character"));
+    }
+    if (newPassword == config.password) {
+        throw Error(QStringLiteral("The new password is the current one"));
+    }
+
+    storeValue(settings, PendingPasswordKey, newPassword);
+    bool inWalMode = false;
+    try {
+        inWalMode = SqlCipherMaintenance::rekey(config, newPassword);
+    } catch (const Error&) {
+        // Refused or rolled back: the old password is still the database's.
+        removePendingPassword(settings);
+        throw;
+    }
+    storeValue(settings, SettingsKey::DatabasePassword, newPassword);
+    removePendingPassword(settings);
+
+    QString report = QStringLiteral("Re-keyed the database \"%1\"; the new password is stored in %2%3")
+                         .arg(config.path, settings.filePath(), inWalMode ? QString() : StaysInRollbackMode);
+    if (showPassword) {
+        report += QStringLiteral("\nNew password: ") + newPassword;
+    }
+    return report;
+}

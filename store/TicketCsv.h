@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+#include <array>
+
+class QIODevice;
+class TicketStore;
+
+// Tickets as CSV for a spreadsheet: RFC 4180 (CRLF after every row, a field holding a comma, quote,
+// CR or LF in quotes, quotes doubled), UTF-8 with a byte order mark unless told otherwise, a header
+// row with the five column names and the reprint count's, and every ticket's texts guarded against
+// formula injection: a field starting with "=", "+", "-", "@", a tab or a CR gets a leading "'",
+// so that a spreadsheet shows it as text instead of running it.
+class TicketCsvWriter
+{
+    Q_DISABLE_COPY(TicketCsvWriter)
+
+public:
+    // Writes the byte order mark (when asked for) and the header row. The writer buffers itself: a
+    // device opened unbuffered reports the system's reason for a failed write.
+    TicketCsvWriter(QIODevice& out, bool byteOrderMark);
+
+    // One ticket: its five columns' UTF-8 in stored order and how often it was reprinted.
+    void writeRow(const std::array<QByteArrayView, 5>& columns, int reprints);
+    // Writes what is still buffered; throws when the device did not take everything.
+    void finish();
+
+    // The name of the last column.
+    static QString reprintColumnName();
+
+private:
+    void appendField(QByteArrayView utf8, bool guardFormula);
+    void flushWhenFull();
+
+    QIODevice& m_out;
+    QByteArray m_buffer;
+};
+
+// Writes the stored tickets whose date and plate match the LIKE patterns as CSV, in issue order,
+// streamed from the store; returns how many there were.
+qint64 exportTicketsCsv(TicketStore& store, const QString& datePattern, const QString& platePattern,
+                        QIODevice& out, bool byteOrderMark);

@@ -1,0 +1,260 @@
+// The statistics grid's context menu: reprinting a stored ticket and exporting the rows as CSV.
+
+#include "StatsFixture.h"
+
+#include "gui/FileDialog.h"
+#include "gui/MessageBox.h"
+#include "print/PrintTargetFactory.h"
+#include "support/CsvReadBack.h"
+#include "support/FileBytes.h"
+#include "support/PdfTools.h"
+#include "support/TicketTexts.h"
+#include "support/WindowTests.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QMenu>
+#include <QRegularExpression>
+
+namespace {
+QMenu* menuOf(const StatsFixture& f)
+{
+    return f.form->findChild<QMenu*>(u"PopupMenu1"_qs);
+}
+
+QAction* item(const StatsFixture& f, const char* name)
+{
+    return f.form->findChild<QAction*>(QString::fromLatin1(name));
+}
+
+// A right click on the grid's row (or below the rows when row is -1).
+void rightClickRow(const StatsFixture& f, int row)
+{
+    QTableView* grid = f.grid();
+    const QPoint at = row >= 0 ? grid->visualRect(grid->model()->index(row, 1)).center()
+                               : QPoint(5, grid->viewport()->height() - 5);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, grid->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(grid->viewport(), &event);
+}
+
+// The reprint records: ticket row id, date, time.
+QStringList reprintRecords(const DatabaseConfig& config)
+{
+    return KeyedSqlite(config.path, config.password).query(u"SELECT 票号, 日期, 时间 FROM xiaoshou_buda"_qs);
+}
+
+qint64 rowIdOf(TicketStore& store, const QString& plate)
+{
+    return store.dayRows(today(), plate).rowIds.value(0, -1);
+}
+
+// The grid as it shows its rows: each row's five texts.
+QList<QStringList> gridRows(const StatsFixture& f)
+{
+    QList<QStringList> rows;
+    const QAbstractItemModel* model = f.grid()->model();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        QStringList texts;
+        for (int column = 0; column < 5; ++column) {
+            texts << model->index(row, column).data().toString();
+        }
+        rows << texts;
+    }
+    return rows;
+}
+} // namespace
+
+class TestStatsReprint : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { prepareWindowTests(); }
+    void init()
+    {
+        MessageBox::takeShown();
+        FileDialog::takeAsked();
+    }
+
+    void copyPrintsTheStoredLinesAndTheReprintLine()
+    {
+        QTemporaryDir receipts;
+        PrinterLineDevice pdfPrinter(createPrintTarget(receipts.path()));
+        StatsFixture f(storedTickets(), DatabaseState::Ready, u"澄岚酒店"_qs, &pdfPrinter);
+        QVERIFY(f.show());
+        f.run();
+        const QString countBefore = f.countField()->text();
+
+        rightClickRow(f, 1);
+        QTRY_VERIFY(menuOf(f)->isVisible());
+        QVERIFY(item(f, "ReprintItem")->isEnabled());
+        item(f, "ReprintItem")->trigger();
+        menuOf(f)->hide();
+
+        QCOMPARE(MessageBox::takeShown().size(), 0);
+        const QStringList files = QDir(receipts.path()).entryList({u"*.pdf"_qs}, QDir::Files);
+        QCOMPARE(files.size(), 1);
+        const QStringList records = reprintRecords(f.config);
+        QCOMPARE(records.size(), 1);
+        const QStringList record = records.first().split(u'|');
+        QCOMPARE(record.at(0).toLongLong(), rowIdOf(*f.store, u"京B22222"_qs));
+        QVERIFY(QRegularExpression(u"^\\d{4}-\\d\\d-\\d\\d$"_qs).match(record.at(1)).hasMatch());
+        QVERIFY(QRegularExpression(u"^\\d\\d:\\d\\d:\\d\\d$"_qs).match(record.at(2)).hasMatch());
+        QStringList expected = ticketPdfLines(u"澄岚酒店"_qs, storedTickets().at(1));
+        expected.insert(expected.size() - 3, u"补打 "_qs + record.at(1) + u' ' + record.at(2));
+        QCOMPARE(PdfTools::lines(QDir(receipts.path()).filePath(files.first())), expected);
+
+        // The count stays a count of tickets.
+        f.run();
+        QCOMPARE(f.countField()->text(), countBefore);
+        QCOMPARE(f.grid()->model()->rowCount(), 3);
+    }
+
+    void keyboardOpensTheMenuOnTheCurrentRow_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::newRow("menu key") << int(Qt::Key_Menu) << Qt::KeyboardModifiers();
+        QTest::newRow("Shift+F10") << int(Qt::Key_F10) << Qt::KeyboardModifiers(Qt::ShiftModifier);
+    }
+    void keyboardOpensTheMenuOnTheCurrentRow()
+    {
+        QFETCH(int, key);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        StatsFixture f;
+        QVERIFY(f.show());
+        f.run();
+        f.grid()->setFocus();
+        f.grid()->setCurrentIndex(f.grid()->model()->index(2, 0));
+
+        QTest::keyClick(f.grid(), Qt::Key(key), modifiers);
+        QTRY_VERIFY(menuOf(f)->isVisible());
+        item(f, "ReprintItem")->trigger();
+        menuOf(f)->hide();
+
+        QCOMPARE(f.printed->jobs.size(), 1);
+        QVERIFY(f.printed->jobs[0].finished);
+        QVERIFY(f.printed->jobs[0].lines().contains(u"车牌号:沪C33333"_qs));
+        QCOMPARE(reprintRecords(f.config).size(), 1);
+        QCOMPARE(reprintRecords(f.config).first().split(u'|').first().toLongLong(),
+                 rowIdOf(*f.store, u"沪C33333"_qs));
+    }
+
+    void noRowNoReprint()
+    {
+        StatsFixture f;
+        QVERIFY(f.show());
+        f.run();
+        rightClickRow(f, -1);
+        QTRY_VERIFY(menuOf(f)->isVisible());
+        QVERIFY(!item(f, "ReprintItem")->isEnabled());
+        QVERIFY(item(f, "ExportCsvItem")->isEnabled());
+        menuOf(f)->hide();
+    }
+
+    void refusedCopyLeavesNoRecord_data()
+    {
+        QTest::addColumn<bool>("atOpen");
+        QTest::newRow("printer cannot be opened") << true;
+        QTest::newRow("printer refuses the copy") << false;
+    }
+    void refusedCopyLeavesNoRecord()
+    {
+        QFETCH(bool, atOpen);
+        StatsFixture f;
+        QVERIFY(f.show());
+        f.run();
+        (atOpen ? f.printed->openFailure : f.printed->handOverFailure) = u"The printer is out of paper"_qs;
+
+        rightClickRow(f, 0);
+        item(f, "ReprintItem")->trigger();
+        menuOf(f)->hide();
+
+        const QList<MessageBox::Shown> shown = MessageBox::takeShown();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].text, u"The printer is out of paper."_qs);
+        QCOMPARE(reprintRecords(f.config), QStringList());
+        QVERIFY(f.store->reprintCounts().isEmpty());
+    }
+
+    void reprintWhileAReceiptSpools()
+    {
+        StatsFixture f;
+        QVERIFY(f.show());
+        f.run();
+        rightClickRow(f, 0);
+        menuOf(f)->hide();
+        bool reprinted = false;
+        f.printer.device.setEventPump([&] {
+            if (!std::exchange(reprinted, true)) {
+                item(f, "ReprintItem")->trigger();
+            }
+        });
+
+        f.print();
+
+        const QList<MessageBox::Shown> shown = MessageBox::takeShown();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].text, u"Printing in progress."_qs);
+        QCOMPARE(f.printed->jobs.size(), 1);
+        QCOMPARE(reprintRecords(f.config), QStringList());
+    }
+
+    void exportWritesTheGridsRows()
+    {
+        StatsFixture f;
+        QVERIFY(f.show());
+        StatsFixture::type(f.plateField(), u"京%"_qs);
+        f.run();
+        rightClickRow(f, 1);
+        item(f, "ReprintItem")->trigger();
+        const QString csv = f.dir.filePath(u"grid.csv"_qs);
+        FileDialog::setNextAnswer(csv);
+
+        rightClickRow(f, 0);
+        QVERIFY(item(f, "ExportCsvItem")->isEnabled());
+        item(f, "ExportCsvItem")->trigger();
+        menuOf(f)->hide();
+
+        QCOMPARE(MessageBox::takeShown().size(), 0);
+        QCOMPARE(FileDialog::takeAsked().size(), 1);
+        QVERIFY(fileBytes(csv).startsWith("\xEF\xBB\xBF"));
+        QList<QStringList> expected{ticketColumnNames() + QStringList{u"补打次数"_qs}};
+        const QList<QStringList> shown = gridRows(f);
+        QCOMPARE(shown.size(), 2);
+        for (int row = 0; row < shown.size(); ++row) {
+            expected << shown.at(row) + QStringList{row == 1 ? u"1"_qs : u"0"_qs};
+        }
+        QCOMPARE(readCsvWithPython(csv), expected);
+    }
+
+    void cancelledDialogWritesNothing()
+    {
+        StatsFixture f;
+        QVERIFY(f.show());
+        f.run();
+        FileDialog::setNextAnswer(QString());
+        rightClickRow(f, 0);
+        item(f, "ExportCsvItem")->trigger();
+        menuOf(f)->hide();
+        QCOMPARE(FileDialog::takeAsked().size(), 1);
+        QCOMPARE(QDir(f.dir.path()).entryList({u"*.csv"_qs}, QDir::Files), QStringList());
+        QCOMPARE(MessageBox::takeShown().size(), 0);
+    }
+
+    void nothingToExportBeforeARun()
+    {
+        StatsFixture f;
+        QVERIFY(f.show());
+        rightClickRow(f, -1);
+        QTRY_VERIFY(menuOf(f)->isVisible());
+        QVERIFY(!item(f, "ReprintItem")->isEnabled());
+        QVERIFY(!item(f, "ExportCsvItem")->isEnabled());
+        menuOf(f)->hide();
+    }
+};
+
+QTEST_MAIN(TestStatsReprint)
+#include "tst_stats_reprint.moc"
