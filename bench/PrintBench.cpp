@@ -1,9 +1,9 @@
 #include "bench/PrintBench.h"
 
-#include "desk/TicketReceipt.h"
 #include "print/PdfFileTarget.h"
 #include "print/PrinterPort.h"
 #include "print/RasterJobSurface.h"
+#include "receipts/TicketReceipt.h"
 
 namespace {
 const QString Shop = QStringLiteral("澄岚酒店");

@@ -577,9 +577,10 @@ void TestPrintEscpos::settingsProblemFailsEachJob()
 
 void TestPrintEscpos::longStatisticsReceiptArrivesWholeInStrips()
 {
-    QList<TicketRecord> tickets;
+    DayRows tickets;
     for (int i = 0; i < 300; ++i) {
-        tickets.append({QString::number(1000 + i), u"京A%1"_qs.arg(i, 5, 10, QChar(u'0')), u"王芳"_qs,
+        tickets.rowIds.append(i + 1);
+        tickets.tickets.append({QString::number(1000 + i), u"京A%1"_qs.arg(i, 5, 10, QChar(u'0')), u"王芳"_qs,
                         u"2024-05-01"_qs, QTime(8, 0).addSecs(i * 60).toString(u"HH:mm:ss"_qs)});
     }
     EscPosListener printer(EscPosListener::Behaviour::Capture);

@@ -4,7 +4,7 @@
 
 #include "gui/FileDialog.h"
 #include "gui/MessageBox.h"
-#include "print/PrintTargetFactory.h"
+#include "print/PdfFileTarget.h"
 #include "support/CsvReadBack.h"
 #include "support/FileBytes.h"
 #include "support/PdfTools.h"
@@ -81,7 +81,7 @@ private slots:
     void copyPrintsTheStoredLinesAndTheReprintLine()
     {
         QTemporaryDir receipts;
-        PrinterLineDevice pdfPrinter(createPrintTarget(receipts.path()));
+        PrinterLineDevice pdfPrinter(std::make_unique<PdfFileTarget>(receipts.path()));
         StatsFixture f(storedTickets(), DatabaseState::Ready, u"澄岚酒店"_qs, &pdfPrinter);
         QVERIFY(f.show());
         f.run();
