@@ -25,8 +25,8 @@ public:
     explicit PostgresStore(DatabaseConfig config);
     ~PostgresStore() override;
 
-    // Creates the ticket table and its date index where they are missing; an existing table is
-    // kept exactly as it is. beforeFinish runs before the creation is committed; when it throws,
+    // Creates the ticket table, its date index and the reprint table where they are missing; an
+    // existing table is kept exactly as it is. beforeFinish runs before the creation is committed; when it throws,
     // nothing is created. Returns what it did, without secrets.
     static QString createSchema(const DatabaseConfig& config, const std::function<void()>& beforeFinish = {});
 

@@ -27,8 +27,8 @@ public:
     explicit SqlCipherStore(DatabaseConfig config);
     ~SqlCipherStore() override;
 
-    // Creates a new keyed database with the ticket table and its date index, in WAL mode, and
-    // refuses a path that already exists. beforeFinish runs once the schema is in place; when it
+    // Creates a new keyed database with the ticket table, its date index and the reprint table, in
+    // WAL mode, and refuses a path that already exists. beforeFinish runs once the schema is in place; when it
     // (or anything else) fails the new file is removed again. Returns what it created.
     static QString createDatabase(const DatabaseConfig& config,
                                   const std::function<void()>& beforeFinish = {});

@@ -239,8 +239,12 @@ void TestAdminExport::millionTicketsInBoundedMemory()
     QCOMPARE(run.exitCode, 0);
     rusage children{};
     QCOMPARE(getrusage(RUSAGE_CHILDREN, &children), 0);
+    qInfo("peak resident memory of the tool: %ld kB", children.ru_maxrss);
+#ifndef __SANITIZE_ADDRESS__
+    // AddressSanitizer's shadow memory and quarantine would say nothing about the tool's own use.
     QVERIFY2(children.ru_maxrss < BoundKilobytes,
              qPrintable(QStringLiteral("peak %1 kB").arg(children.ru_maxrss)));
+#endif
     QFile file(csv);
     QVERIFY(file.open(QIODevice::ReadOnly));
     qint64 lines = 0;
