@@ -3,6 +3,7 @@
 #include "app/Settings.h"
 #include "store/TicketStoreFactory.h"
 #include "support/AdminRun.h"
+#include "support/KeyedSqlite.h"
 
 #include <QTemporaryDir>
 
@@ -25,6 +26,16 @@ struct AdminFixture
     std::unique_ptr<TicketStore> store() const
     {
         return createTicketStore(Settings(settingsPath).databaseConfig());
+    }
+
+    // Tickets whose copy or export takes more than a small test filesystem holds.
+    void fillBeyondSmallDisk() const
+    {
+        KeyedSqlite(config.path, config.password)
+            .execute(
+                QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < "
+                               "20000) INSERT INTO xiaoshou SELECT i, '京A' || i, '张三', '2026-12-01', "
+                               "'12:00:00' FROM n"));
     }
 
     // The tool run on this fixture's settings, the command's own arguments first.

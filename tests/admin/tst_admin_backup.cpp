@@ -126,11 +126,7 @@ void TestAdminBackup::fullDiskLeavesNothing()
         QSKIP(qPrintable(u"cannot mount a small filesystem: "_qs + disk.problem()));
     }
     AdminFixture f;
-    // More than the small disk holds.
-    KeyedSqlite(f.config.path, f.config.password)
-        .execute(
-            u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) INSERT INTO "
-            u"xiaoshou SELECT i, '京A' || i, '张三', '2026-12-01', '12:00:00' FROM n"_qs);
+    f.fillBeyondSmallDisk();
 
     const AdminRun run = f.run({u"backup"_qs, disk.filePath(u"backup.db"_qs)});
 

@@ -205,11 +205,7 @@ void TestAdminExport::fullDiskLeavesNoFile()
         QSKIP(qPrintable(u"cannot mount a small filesystem: "_qs + disk.problem()));
     }
     AdminFixture f;
-    // More than the small disk holds.
-    KeyedSqlite(f.config.path, f.config.password)
-        .execute(
-            u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) INSERT INTO "
-            u"xiaoshou SELECT i, '京A' || i, '张三', '2026-12-01', '12:00:00' FROM n"_qs);
+    f.fillBeyondSmallDisk();
     const QString csv = disk.filePath(u"out.csv"_qs);
 
     const AdminRun run = f.run({u"export"_qs, u"--date"_qs, u"%"_qs, u"--output"_qs, csv});
