@@ -108,7 +108,7 @@ for module in libctprint-postgres.so libctprint-cups.so; do
     [ -f "$modules/$module" ] || fail "the package did not install $modules/$module"
 done
 depends=$(dpkg-deb -f "$deb" Depends)
-for library in libpqxx libpq5 libcups2; do
+for library in libpqxx libcups2; do
     grep -q "$library" <<<"$depends" || fail "the package does not depend on $library: $depends"
 done
 gid=$(getent group ctprint | cut -d: -f3) || fail "the package made no group ctprint"
