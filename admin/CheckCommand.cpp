@@ -1,8 +1,9 @@
 #include "admin/CheckCommand.h"
 
 #include "admin/PasswordCommand.h"
+#include "app/Error.h"
 #include "app/Settings.h"
-#include "store/PostgresStore.h"
+#include "store/PostgresModule.h"
 #include "store/SqlCipherMaintenance.h"
 
 #include <cstdio>
@@ -37,7 +38,11 @@ CheckFindings databaseFindings(const DatabaseConfig& config)
         return SqlCipherMaintenance::check(config);
     }
     if (config.isPostgreSql()) {
-        return PostgresStore::check(config);
+        try {
+            return postgresModule().check(config);
+        } catch (const Error& error) {
+            return {{false, error.message()}};
+        }
     }
     return {{false,
              QStringLiteral("unknown database backend: %1 (Database/Backend may be sqlcipher or postgresql)")

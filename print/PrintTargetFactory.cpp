@@ -1,8 +1,26 @@
 #include "print/PrintTargetFactory.h"
 
-#include "print/CupsPrinterTarget.h"
+#include "app/Error.h"
+#include "print/CupsModule.h"
 #include "print/EscPosPrinterTarget.h"
 #include "print/PdfFileTarget.h"
+
+namespace {
+// CUPS printing whose module cannot be loaded: the desk still starts, and every job fails with
+// the reason, as a printer that cannot be reached does.
+class UnavailableTarget : public PrintTarget
+{
+public:
+    explicit UnavailableTarget(Error error)
+        : m_error(std::move(error))
+    {}
+
+    std::unique_ptr<PrintSurface> beginJob() override { throw m_error; }
+
+private:
+    Error m_error;
+};
+} // namespace
 
 std::unique_ptr<PrintTarget> createPrintTarget(const PrinterConfig& config)
 {
@@ -12,5 +30,9 @@ std::unique_ptr<PrintTarget> createPrintTarget(const PrinterConfig& config)
     if (!config.device.isEmpty()) {
         return std::make_unique<EscPosPrinterTarget>(config);
     }
-    return std::make_unique<CupsPrinterTarget>();
+    try {
+        return cupsModule().createTarget();
+    } catch (const Error& error) {
+        return std::make_unique<UnavailableTarget>(error);
+    }
 }

@@ -97,6 +97,7 @@ void PrinterLineDevice::open()
     m_x = 0;
     m_y = 0;
     m_lineHeight = 0;
+    m_lastPump = {};
     m_surface = std::move(surface);
 }
 
@@ -115,7 +116,11 @@ void PrinterLineDevice::writeLine(const QString& text)
     }
     drawWrapped(printableText(text));
     lineBreak();
-    pumpEvents();
+    // A line takes a fraction of a millisecond to draw; handling events after each one would cost
+    // more than the drawing, and the window cannot tell the difference.
+    if (std::chrono::steady_clock::now() - m_lastPump >= PumpInterval) {
+        pumpEvents();
+    }
 }
 
 void PrinterLineDevice::finishDrawing()
@@ -194,6 +199,7 @@ void PrinterLineDevice::pumpEvents()
     if (m_eventPump) {
         m_eventPump();
     }
+    m_lastPump = std::chrono::steady_clock::now();
 }
 
 PrintJob::PrintJob(PrinterLineDevice& device)

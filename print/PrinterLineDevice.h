@@ -4,6 +4,7 @@
 
 #include <QtGlobal>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -35,8 +36,9 @@ public:
     bool isOpen() const { return bool(m_surface); }
     int pointSize() const { return m_pointSize; }
 
-    // Called after each line of a job and before it is finished, so that the application can
-    // handle pending events while a receipt spools, as a printer driver's abort callback lets it.
+    // Called after a job's first line, then after a line at most every PumpInterval, and before
+    // the job is finished, so that the application can handle pending events while a receipt
+    // spools, as a printer driver's abort callback lets it.
     void setEventPump(std::function<void()> pump) { m_eventPump = std::move(pump); }
 
 private:
@@ -47,6 +49,8 @@ private:
     std::unique_ptr<PrintTarget> m_target;
     std::unique_ptr<PrintSurface> m_surface;
     std::function<void()> m_eventPump;
+    static constexpr std::chrono::milliseconds PumpInterval{4};
+    std::chrono::steady_clock::time_point m_lastPump;
     int m_pointSize = InitialPointSize;
     int m_x = 0;
     int m_y = 0;

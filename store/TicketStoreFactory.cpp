@@ -1,7 +1,7 @@
 #include "store/TicketStoreFactory.h"
 
 #include "app/Error.h"
-#include "store/PostgresStore.h"
+#include "store/PostgresModule.h"
 #include "store/SqlCipherStore.h"
 
 namespace {
@@ -12,11 +12,12 @@ Error unknownBackend(const DatabaseConfig& config)
             .arg(config.backend));
 }
 
-// What a mistyped backend gives: the desk still starts, and every use of the store names the value.
-class UnknownBackendStore : public TicketStore
+// What a mistyped backend or a module that cannot be loaded gives: the desk still starts, and
+// every use of the store says what is wrong.
+class UnavailableStore : public TicketStore
 {
 public:
-    explicit UnknownBackendStore(Error error)
+    explicit UnavailableStore(Error error)
         : m_error(std::move(error))
     {}
 
@@ -47,9 +48,13 @@ std::unique_ptr<TicketStore> createTicketStore(const DatabaseConfig& config)
         return std::make_unique<SqlCipherStore>(config);
     }
     if (config.isPostgreSql()) {
-        return std::make_unique<PostgresStore>(config);
+        try {
+            return postgresModule().createStore(config);
+        } catch (const Error& error) {
+            return std::make_unique<UnavailableStore>(error);
+        }
     }
-    return std::make_unique<UnknownBackendStore>(unknownBackend(config));
+    return std::make_unique<UnavailableStore>(unknownBackend(config));
 }
 
 QString createTicketDatabase(const DatabaseConfig& config, const std::function<void()>& beforeFinish)
@@ -58,7 +63,7 @@ QString createTicketDatabase(const DatabaseConfig& config, const std::function<v
         return SqlCipherStore::createDatabase(config, beforeFinish);
     }
     if (config.isPostgreSql()) {
-        return PostgresStore::createSchema(config, beforeFinish);
+        return postgresModule().createSchema(config, beforeFinish);
     }
     throw unknownBackend(config);
 }

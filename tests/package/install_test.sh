@@ -101,6 +101,16 @@ for file in /usr/bin/ctprint /usr/bin/ctprint-admin /usr/share/applications/org.
     /usr/share/man/man1/ctprint-admin.1.gz /usr/share/doc/ctprint/copyright; do
     [ -f "$file" ] || fail "the package did not install $file"
 done
+# The modules lie in the private library folder, and the package depends on the libraries they
+# load although no program links them.
+modules=/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH 2>/dev/null || gcc -print-multiarch)/ctprint
+for module in libctprint-postgres.so libctprint-cups.so; do
+    [ -f "$modules/$module" ] || fail "the package did not install $modules/$module"
+done
+depends=$(dpkg-deb -f "$deb" Depends)
+for library in libpqxx libcups2; do
+    grep -q "$library" <<<"$depends" || fail "the package does not depend on $library: $depends"
+done
 gid=$(getent group ctprint | cut -d: -f3) || fail "the package made no group ctprint"
 [ "$gid" -lt 1000 ] || fail "the group ctprint is not a system group (gid $gid)"
 expect_owner_mode /var/lib/ctprint "root:ctprint 2770"

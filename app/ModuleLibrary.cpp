@@ -1,0 +1,52 @@
+#include "app/ModuleLibrary.h"
+
+#include "app/Error.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+
+#include <dlfcn.h>
+
+namespace {
+// The running executable's folder; the module lookup must not depend on QCoreApplication, as the
+// store module is needed before one exists in some tools.
+QString executableFolder()
+{
+    return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section(QLatin1Char('/'), 0, -2);
+}
+
+QStringList moduleCandidates(const char* fileName)
+{
+    const QString folder = executableFolder();
+    const QString name = QString::fromUtf8(fileName);
+    return {folder + QLatin1Char('/') + name, folder + QStringLiteral("/" CTPRINT_MODULE_FOLDER "/") + name};
+}
+} // namespace
+
+void* loadModuleEntry(const QString& description, const char* fileName, const char* entryName)
+{
+    QStringList reasons;
+    for (const QString& path : moduleCandidates(fileName)) {
+        if (!QFileInfo::exists(path)) {
+            continue;
+        }
+        // Resolved at once, so that a module out of step with the program fails here and not
+        // at its first use.
+        void* handle = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
+        if (!handle) {
+            reasons.append(QString::fromLocal8Bit(dlerror()));
+            continue;
+        }
+        if (void* entry = dlsym(handle, entryName)) {
+            return entry;
+        }
+        reasons.append(QString::fromLocal8Bit(dlerror()));
+        dlclose(handle);
+    }
+    if (reasons.isEmpty()) {
+        reasons.append(QStringLiteral("%1 is not installed").arg(QString::fromUtf8(fileName)));
+    }
+    throw Error(
+        QStringLiteral("%1 cannot be loaded: %2").arg(description, reasons.join(QStringLiteral("; "))));
+}

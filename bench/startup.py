@@ -1,0 +1,159 @@
+#!/usr/bin/env python3
+"""Start-up of the desk beside a bare Qt window: time to the window's map and resident memory.
+
+usage: startup.py BIN_DIR [ROUNDS]   (DISPLAY: an X server, e.g. Xvfb, without other load)
+
+BIN_DIR holds ctprint, ctprint-admin and ctprint-bench-anchor. The desk runs on its own SQLCipher
+database printing PDF files. Both programs start alternately; the time runs from just before the
+process is started to the X server's MapNotify of the program's first top-level window, which this
+script receives as an event (nothing is polled) and matches by the window's _NET_WM_PID.
+"""
+import ctypes
+import ctypes.util
+import os
+import select
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+MAP_NOTIFY = 19
+SUBSTRUCTURE_NOTIFY_MASK = 1 << 19
+XA_CARDINAL = 6
+SETTLE_SECONDS = 0.5
+
+
+class MapEvent(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("event", ctypes.c_ulong), ("window", ctypes.c_ulong),
+                ("override_redirect", ctypes.c_int)]
+
+
+class Event(ctypes.Union):
+    _fields_ = [("type", ctypes.c_int), ("map", MapEvent), ("pad", ctypes.c_long * 24)]
+
+
+class Display:
+    def __init__(self):
+        self.x11 = ctypes.cdll.LoadLibrary(ctypes.util.find_library("X11") or "libX11.so.6")
+        self.x11.XOpenDisplay.restype = ctypes.c_void_p
+        self.x11.XDefaultRootWindow.restype = ctypes.c_ulong
+        self.x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        self.x11.XInternAtom.restype = ctypes.c_ulong
+        self.x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+        self.x11.XSelectInput.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_long]
+        self.x11.XPending.argtypes = [ctypes.c_void_p]
+        self.x11.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.POINTER(Event)]
+        self.x11.XConnectionNumber.argtypes = [ctypes.c_void_p]
+        self.x11.XFlush.argtypes = [ctypes.c_void_p]
+        self.x11.XFree.argtypes = [ctypes.c_void_p]
+        self.x11.XGetWindowProperty.argtypes = [
+            ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_long, ctypes.c_long, ctypes.c_int,
+            ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_int),
+            ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_void_p)]
+        self.display = self.x11.XOpenDisplay(None)
+        if not self.display:
+            sys.exit("startup.py: cannot open the X display " + os.environ.get("DISPLAY", "(unset)"))
+        self.pid_atom = self.x11.XInternAtom(self.display, b"_NET_WM_PID", 0)
+        self.x11.XSelectInput(self.display, self.x11.XDefaultRootWindow(self.display), SUBSTRUCTURE_NOTIFY_MASK)
+        self.x11.XFlush(self.display)
+        self.fd = self.x11.XConnectionNumber(self.display)
+
+    def window_pid(self, window):
+        kind, form, count, after = ctypes.c_ulong(), ctypes.c_int(), ctypes.c_ulong(), ctypes.c_ulong()
+        data = ctypes.c_void_p()
+        if self.x11.XGetWindowProperty(self.display, window, self.pid_atom, 0, 1, 0, XA_CARDINAL, ctypes.byref(kind),
+                                       ctypes.byref(form), ctypes.byref(count), ctypes.byref(after),
+                                       ctypes.byref(data)) != 0 or not data.value:
+            return None
+        pid = ctypes.cast(data, ctypes.POINTER(ctypes.c_ulong))[0] if count.value else None
+        self.x11.XFree(data)
+        return pid
+
+    def wait_for_map(self, pid, process, timeout=20.0):
+        """Monotonic time at which a top-level window of PID was mapped."""
+        deadline = time.monotonic() + timeout
+        event = Event()
+        while time.monotonic() < deadline:
+            while self.x11.XPending(self.display):
+                self.x11.XNextEvent(self.display, ctypes.byref(event))
+                received = time.monotonic()
+                if event.type == MAP_NOTIFY and self.window_pid(event.map.window) == pid:
+                    return received
+            if process.poll() is not None:
+                raise RuntimeError(f"the program ended with status {process.returncode} before its window was mapped")
+            select.select([self.fd], [], [], 0.5)
+        raise RuntimeError("no window was mapped in time")
+
+
+def resident_kib(pid):
+    with open(f"/proc/{pid}/status", encoding="ascii") as status:
+        for line in status:
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1])
+    raise RuntimeError("no VmRSS")
+
+
+def prepare_desk(bin_dir, work):
+    for program in ("ctprint", "ctprint-admin"):
+        shutil.copy2(os.path.join(bin_dir, program), work)
+    settings = os.path.join(work, "ctprint.ini")
+    with open(os.open(settings, os.O_WRONLY | os.O_CREAT, 0o600), "w", encoding="utf-8") as file:
+        file.write("[Printer]\nPdfDirectory=receipts\n[Vendor]\nCaptionContact=bench\n")
+    subprocess.run([os.path.join(work, "ctprint-admin"), "init", "--settings", settings], check=True,
+                   stdout=subprocess.DEVNULL)
+    return os.path.join(work, "ctprint")
+
+
+def one_start(display, program):
+    environment = dict(os.environ)
+    environment.pop("QT_QPA_PLATFORM", None)
+    started = time.monotonic()
+    process = subprocess.Popen([program], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=environment)
+    try:
+        mapped = display.wait_for_map(process.pid, process)
+        time.sleep(SETTLE_SECONDS)
+        return (mapped - started) * 1000.0, resident_kib(process.pid) / 1024.0
+    finally:
+        process.terminate()
+        process.wait()
+
+
+def describe(name, values, unit):
+    quartiles = statistics.quantiles(values, n=4)
+    return (f"{name}: median {statistics.median(values):.1f} {unit}, min {min(values):.1f}, "
+            f"quartiles {quartiles[0]:.1f}-{quartiles[2]:.1f}, max {max(values):.1f}")
+
+
+def main():
+    if len(sys.argv) not in (2, 3):
+        sys.exit(__doc__)
+    bin_dir = os.path.abspath(sys.argv[1])
+    rounds = int(sys.argv[2]) if len(sys.argv) == 3 else 15
+    display = Display()
+    with tempfile.TemporaryDirectory(prefix="ctprint-startup.") as work:
+        programs = {"anchor": os.path.join(bin_dir, "ctprint-bench-anchor"), "desk": prepare_desk(bin_dir, work)}
+        times = {name: [] for name in programs}
+        memory = {name: [] for name in programs}
+        one_start(display, programs["desk"])  # warms the file cache for both
+        one_start(display, programs["anchor"])
+        for round_number in range(rounds):
+            order = ("anchor", "desk") if round_number % 2 == 0 else ("desk", "anchor")
+            for name in order:
+                elapsed, resident = one_start(display, programs[name])
+                times[name].append(elapsed)
+                memory[name].append(resident)
+    print(f"start-up to the window mapped, {rounds} rounds each, alternately")
+    for name in programs:
+        print("  " + describe(name, times[name], "ms"))
+    print(f"  ratio desk/anchor: {statistics.median(times['desk']) / statistics.median(times['anchor']):.2f}")
+    print(f"resident memory {SETTLE_SECONDS:.1f} s after the map")
+    for name in programs:
+        print("  " + describe(name, memory[name], "MB"))
+    print(f"  ratio desk/anchor: {statistics.median(memory['desk']) / statistics.median(memory['anchor']):.2f}")
+
+
+if __name__ == "__main__":
+    main()

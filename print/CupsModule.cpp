@@ -1,0 +1,11 @@
+#include "print/CupsModule.h"
+
+#include "app/ModuleLibrary.h"
+
+const CupsModule& cupsModule()
+{
+    using Entry = const CupsModule* (*)();
+    static const CupsModule& module = *reinterpret_cast<Entry>(
+        loadModuleEntry(QStringLiteral("CUPS printing"), "libctprint-cups.so", "ctprint_cups_module"))();
+    return module;
+}
