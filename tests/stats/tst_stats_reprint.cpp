@@ -2,10 +2,13 @@
 
 #include "StatsFixture.h"
 
+#include "app/PrinterConfig.h"
 #include "gui/FileDialog.h"
 #include "gui/MessageBox.h"
 #include "print/PdfFileTarget.h"
+#include "print/PrintTargetFactory.h"
 #include "support/CsvReadBack.h"
+#include "support/EscPosListener.h"
 #include "support/FileBytes.h"
 #include "support/PdfTools.h"
 #include "support/TicketTexts.h"
@@ -17,6 +20,8 @@
 #include <QDir>
 #include <QMenu>
 #include <QRegularExpression>
+
+Q_DECLARE_METATYPE(EscPosListener::Behaviour)
 
 namespace {
 QMenu* menuOf(const StatsFixture& f)
@@ -177,6 +182,42 @@ private slots:
         QCOMPARE(shown[0].text, u"The printer is out of paper."_qs);
         QCOMPARE(reprintRecords(f.config), QStringList());
         QVERIFY(f.store->reprintCounts().isEmpty());
+    }
+
+    void receiptPrinterFaults_data()
+    {
+        QTest::addColumn<EscPosListener::Behaviour>("behaviour");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("recorded");
+        // Out of paper refuses the copy before anything is recorded; a copy cut short part-way
+        // may be on paper, so its record stays, as a ticket's row does.
+        QTest::newRow("out of paper")
+            << EscPosListener::Behaviour::AnswerPaperOut << u"打印机缺纸."_qs << false;
+        QTest::newRow("closes mid-copy")
+            << EscPosListener::Behaviour::CloseAfter
+            << u"so the receipt may be incomplete; the reprint is recorded."_qs << true;
+    }
+    void receiptPrinterFaults()
+    {
+        QFETCH(EscPosListener::Behaviour, behaviour);
+        QFETCH(QString, message);
+        QFETCH(bool, recorded);
+        EscPosListener listener(behaviour, 2000);
+        PrinterConfig config;
+        config.device = listener.address();
+        PrinterLineDevice receiptPrinter(createPrintTarget(config));
+        StatsFixture f(storedTickets(), DatabaseState::Ready, u"澄岚酒店"_qs, &receiptPrinter);
+        QVERIFY(f.show());
+        f.run();
+
+        rightClickRow(f, 0);
+        item(f, "ReprintItem")->trigger();
+        menuOf(f)->hide();
+
+        const QList<MessageBox::Shown> shown = MessageBox::takeShown();
+        QCOMPARE(shown.size(), 1);
+        QVERIFY2(shown[0].text.endsWith(message), qPrintable(shown[0].text));
+        QCOMPARE(reprintRecords(f.config).size(), recorded ? 1 : 0);
     }
 
     void reprintWhileAReceiptSpools()
