@@ -25,6 +25,7 @@ TFormCTPrint::TFormCTPrint(const Settings& settings, TicketStore& connection, Pr
     , m_ui(new Ui::TFormCTPrint)
     , ADOConnection1(connection)
     , m_issue(connection, printer)
+    , Timer1(this)
     , m_creditLink(settings.creditLink())
 {
     Q_INIT_RESOURCE(resources);

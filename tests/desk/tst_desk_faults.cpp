@@ -223,9 +223,10 @@ private slots:
         QVERIFY(lock.isHolding());
         QTimer::singleShot(holdMs, [&] { lock.release(); });
 
-        // The clock keeps ticking while the desk waits.
+        // The clock keeps ticking while the desk waits. Its timer's beats are counted, not the
+        // shown time's changes: a beat handled late within the second it was set shows no change.
         int ticks = 0;
-        connect(desk.edit("Edit7"), &QLineEdit::textChanged, this, [&] { ++ticks; });
+        connect(desk.form->findChild<QTimer*>(u"Timer1"_qs), &QTimer::timeout, this, [&] { ++ticks; });
         QElapsedTimer waited;
         waited.start();
         const auto shown = desk.issue(u"BUSY1"_qs);
