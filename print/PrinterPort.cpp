@@ -5,22 +5,23 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
-#include <QHostAddress>
-#include <QHostInfo>
-#include <QThread>
 #include <QUrl>
 
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <linux/sockios.h>
+#include <mutex>
 #include <netdb.h>
 #include <poll.h>
 #include <pthread.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -104,30 +105,58 @@ std::unique_ptr<QUrl> networkAddress(const QString& address)
     return url;
 }
 
-// The host's addresses, looked up within the deadline.
-QList<QHostAddress> addressesOf(const QString& host, const QString& address, const QDeadlineTimer& deadline)
+using AddressList = std::unique_ptr<addrinfo, decltype(&::freeaddrinfo)>;
+
+// A lookup on a thread of its own, as getaddrinfo(3) has no time limit: a lookup given up on
+// keeps its state until the thread is done with it.
+struct HostLookup
 {
-    if (QHostAddress literal; literal.setAddress(host)) {
-        return {literal};
-    }
-    std::optional<QHostInfo> found;
-    QObject receiver;
-    const int lookup =
-        QHostInfo::lookupHost(host, &receiver, [&found](const QHostInfo& info) { found = info; });
-    while (!found && !deadline.hasExpired()) {
+    std::mutex mutex;
+    std::condition_variable done;
+    bool finished = false;
+    int status = 0;
+    int systemError = 0;
+    AddressList addresses{nullptr, &::freeaddrinfo};
+};
+
+// The host's TCP addresses at the port, looked up within the deadline.
+AddressList addressesOf(const QString& host, const QString& port, const QString& address,
+                        const QDeadlineTimer& deadline)
+{
+    auto lookup = std::make_shared<HostLookup>();
+    std::thread([lookup, host = host.toUtf8(), port = port.toLatin1()] {
+        addrinfo hints{};
+        hints.ai_flags = AI_NUMERICSERV;
+        hints.ai_socktype = SOCK_STREAM;
+        addrinfo* found = nullptr;
+        const int status = ::getaddrinfo(host.constData(), port.constData(), &hints, &found);
+        const int systemError = errno;
+        const std::lock_guard lock(lookup->mutex);
+        lookup->status = status;
+        lookup->systemError = systemError;
+        lookup->addresses.reset(found);
+        lookup->finished = true;
+        lookup->done.notify_all();
+    }).detach();
+    std::unique_lock lock(lookup->mutex);
+    while (!lookup->finished && !deadline.hasExpired()) {
+        lookup->done.wait_for(lock, std::chrono::milliseconds(WaitSliceMilliseconds / 2));
+        lock.unlock();
         keepWindowsPainted();
-        QThread::msleep(WaitSliceMilliseconds / 2);
+        lock.lock();
     }
-    if (!found) {
-        QHostInfo::abortHostLookup(lookup);
+    if (!lookup->finished) {
         throw Error(QStringLiteral("%1 cannot be found: looking up \"%2\" took longer than %3 seconds")
                         .arg(shown(address), host)
                         .arg(PrinterPort::ConnectMilliseconds / 1000));
     }
-    if (found->error() != QHostInfo::NoError || found->addresses().isEmpty()) {
-        throw Error(QStringLiteral("%1 cannot be found: %2").arg(shown(address), found->errorString()));
+    if (lookup->status != 0 || !lookup->addresses) {
+        const QString reason = lookup->status == EAI_SYSTEM
+                                   ? systemReason(lookup->systemError)
+                                   : QString::fromLocal8Bit(::gai_strerror(lookup->status));
+        throw Error(QStringLiteral("%1 cannot be found: %2").arg(shown(address), reason));
     }
-    return found->addresses();
+    return std::move(lookup->addresses);
 }
 
 // A connected, non-blocking TCP socket; throws when no address takes the connection in time.
@@ -137,18 +166,11 @@ int connectTcp(const QString& address)
     const QDeadlineTimer deadline(PrinterPort::ConnectMilliseconds);
     const QString port = QString::number(url->port(PrinterPort::DefaultTcpPort));
     int lastError = ETIMEDOUT;
-    for (const QHostAddress& host : addressesOf(url->host(), address, deadline)) {
-        addrinfo hints{};
-        hints.ai_flags = AI_NUMERICHOST | AI_NUMERICSERV;
-        hints.ai_socktype = SOCK_STREAM;
-        addrinfo* resolved = nullptr;
-        if (::getaddrinfo(host.toString().toLatin1().constData(), port.toLatin1().constData(), &hints,
-                          &resolved) != 0) {
-            continue;
-        }
-        const int descriptor = ::socket(resolved->ai_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    const AddressList addresses = addressesOf(url->host(), port, address, deadline);
+    for (const addrinfo* host = addresses.get(); host; host = host->ai_next) {
+        const int descriptor = ::socket(host->ai_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
         int error = descriptor < 0 ? errno : 0;
-        if (descriptor >= 0 && ::connect(descriptor, resolved->ai_addr, resolved->ai_addrlen) != 0) {
+        if (descriptor >= 0 && ::connect(descriptor, host->ai_addr, host->ai_addrlen) != 0) {
             error = errno;
             if (error == EINPROGRESS) {
                 error = waitFor(descriptor, POLLOUT, deadline) ? 0 : ETIMEDOUT;
@@ -158,7 +180,6 @@ int connectTcp(const QString& address)
                 }
             }
         }
-        ::freeaddrinfo(resolved);
         if (error == 0) {
             return descriptor;
         }
