@@ -1,6 +1,7 @@
 #include "app/ModuleLibrary.h"
 
 #include "app/Error.h"
+#include "app/ProgramFolder.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -9,16 +10,9 @@
 #include <dlfcn.h>
 
 namespace {
-// The running executable's folder; the module lookup must not depend on QCoreApplication, as the
-// store module is needed before one exists in some tools.
-QString executableFolder()
-{
-    return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section(QLatin1Char('/'), 0, -2);
-}
-
 QStringList moduleCandidates(const char* fileName)
 {
-    const QString folder = executableFolder();
+    const QString folder = programFolder();
     const QString name = QString::fromUtf8(fileName);
     return {folder + QLatin1Char('/') + name, folder + QStringLiteral("/" CTPRINT_MODULE_FOLDER "/") + name};
 }

@@ -1,9 +1,9 @@
 #include "app/Settings.h"
 
 #include "app/Error.h"
+#include "app/ProgramFolder.h"
 #include "app/SystemLayout.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -21,8 +21,7 @@ constexpr uint RootId = 0;
 
 SettingsLocations SettingsLocations::ofThisProgram()
 {
-    return {QCoreApplication::applicationDirPath(), QStringLiteral(CTPRINT_INSTALL_BINDIR),
-            SystemLayout::SettingsFile.toString()};
+    return {::programFolder(), QStringLiteral(CTPRINT_INSTALL_BINDIR), SystemLayout::SettingsFile.toString()};
 }
 
 Settings::Settings(QString filePath)

@@ -12,14 +12,17 @@
 
 int main(int argc, char** argv)
 {
-    Application app(argc, argv);
-    setApplicationTitle(applicationTitleFor(QCoreApplication::applicationFilePath()));
-    installFontSubstitutes();
-
+    // Connecting (the key derivation) goes on while the application starts and the windows are
+    // built; the desk's window takes the connection where it opens it, so errors come as before.
     const Settings settings(Settings::defaultFilePath());
     const DatabaseConfig database = settings.databaseConfig();
     // Declared before the windows, so that both outlive them.
     const std::unique_ptr<TicketStore> store = createTicketStore(database);
+    store->startConnecting();
+
+    Application app(argc, argv);
+    setApplicationTitle(applicationTitleFor(QCoreApplication::applicationFilePath()));
+    installFontSubstitutes();
     PrinterLineDevice printer(createPrintTarget(settings.printerConfig()));
     // While a receipt spools or the database keeps the desk waiting, the windows stay responsive,
     // as with a printer driver's abort callback.

@@ -28,9 +28,12 @@ constexpr int WriteLockWaitMs = 5000;
 constexpr int WriteLockRetryMs = 20;
 // No query runs longer than this; while one runs, events are pumped about this often.
 constexpr int QueryLimitMs = 5000;
+// Only one thread at a time uses the store's connection (the GUI thread, once it has it), so
+// SQLite's lock around every call is not needed.
+constexpr int ConnectionFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
 constexpr int QueryPumpMs = 30;
-// The virtual machine steps between two looks at the clock.
-constexpr int ProgressSteps = 100;
+// The virtual machine steps between two looks at the clock: some microseconds.
+constexpr int ProgressSteps = 1000;
 
 // 日期 is NOCASE so that the default, case-insensitive LIKE on it can be served by the index.
 constexpr const char* SchemaSql = "CREATE TABLE xiaoshou ("
@@ -58,6 +61,13 @@ constexpr const char* ExportBoundsSql =
     "SELECT min(id), max(id) FROM ("
     "SELECT rowid AS id FROM xiaoshou WHERE 日期 >= ?1 AND 日期 < ?2 UNION ALL "
     "SELECT rowid FROM xiaoshou WHERE 日期 >= CAST(?1 AS BLOB) AND 日期 < CAST(?2 AS BLOB))";
+// About how many rows a prefix's range holds: a range's tickets lie together in issue order, so
+// the ids of its first and last index entries (two seeks) span about as many.
+constexpr const char* RowSpanSql =
+    "SELECT (SELECT rowid FROM xiaoshou WHERE 日期 >= ?1 AND 日期 < ?2 ORDER BY 日期 DESC LIMIT 1) - "
+    "(SELECT rowid FROM xiaoshou WHERE 日期 >= ?1 AND 日期 < ?2 ORDER BY 日期 LIMIT 1)";
+// The most rows reserved on such an estimate: a clock set back can make the span far too large.
+constexpr qsizetype MaxReservedRows = 1 << 16;
 constexpr const char* ExportSql = "SELECT rowid,房间号,车牌号,服务员,日期,时间 FROM xiaoshou"
                                   " WHERE rowid BETWEEN ?3 AND ?4 AND +日期 LIKE ?1 AND +车牌号 LIKE ?2"
                                   " ORDER BY rowid";
@@ -142,21 +152,26 @@ DayQueryPlan planDayQuery(const QByteArray& datePattern, const QByteArray& plate
 }
 
 // The statement of a plan: the date pattern is ?1, the plate pattern ?2, the range ?3 to ?4.
-QByteArray dayQuerySql(DateSearch date, bool anyPlate)
+// The day query's parts, run one after the other: the TEXT dates of a prefix's range, then its
+// BLOB dates (a seek that finds nothing in a desk's own database). Two statements cost less than
+// one UNION ALL of both.
+QList<QByteArray> dayQueryParts(DateSearch date, bool anyPlate)
 {
-    const QByteArray plate = anyPlate ? " AND 车牌号 IS NOT NULL" : " AND +车牌号 LIKE ?2";
+    // A plate pattern of only "%" matches any plate but NULL, which the reading loop skips: that
+    // costs less there than a test in the statement.
+    const QByteArray plate = anyPlate ? QByteArray() : QByteArray(" AND +车牌号 LIKE ?2");
     const QByteArray select = DayQuerySelect;
+    const QByteArray blobRange =
+        select + "日期 >= CAST(?3 AS BLOB) AND 日期 < CAST(?4 AS BLOB) AND +日期 LIKE ?1" + plate;
     switch (date) {
     case DateSearch::PrefixRange:
-        return select + "日期 >= ?3 AND 日期 < ?4" + plate + " UNION ALL " + select +
-               "日期 >= CAST(?3 AS BLOB) AND 日期 < CAST(?4 AS BLOB) AND +日期 LIKE ?1" + plate;
+        return {select + "日期 >= ?3 AND 日期 < ?4" + plate, blobRange};
     case DateSearch::PrefixRangeAndLike:
-        return select + "日期 >= ?3 AND 日期 < ?4 AND +日期 LIKE ?1" + plate + " UNION ALL " + select +
-               "日期 >= CAST(?3 AS BLOB) AND 日期 < CAST(?4 AS BLOB) AND +日期 LIKE ?1" + plate;
+        return {select + "日期 >= ?3 AND 日期 < ?4 AND +日期 LIKE ?1" + plate, blobRange};
     case DateSearch::Scan:
         break;
     }
-    return select + "+日期 LIKE ?1" + plate;
+    return {select + "+日期 LIKE ?1" + plate};
 }
 
 // Leaves a cached statement ready for its next use, whatever happened in between.
@@ -340,7 +355,17 @@ QString SqlCipherStore::quickCheck(const DatabaseConfig& config, const std::atom
 QByteArray SqlCipherStore::dayQueryStatement(const QString& datePattern, const QString& platePattern)
 {
     const DayQueryPlan plan = planDayQuery(datePattern.toUtf8(), platePattern.toUtf8());
-    return dayQuerySql(plan.date, plan.anyPlate);
+    return dayQueryParts(plan.date, plan.anyPlate).join(" UNION ALL ");
+}
+
+void SqlCipherStore::startConnecting()
+{
+    if (isConnected() || m_connecting.valid()) {
+        return;
+    }
+    // Handed over through the future, so one thread at a time uses the connection.
+    m_connecting =
+        std::async(std::launch::async, [config = m_config] { return openKeyed(config, ConnectionFlags); });
 }
 
 void SqlCipherStore::openConnection()
@@ -349,8 +374,8 @@ void SqlCipherStore::openConnection()
     if (isConnected()) {
         return;
     }
-    // Only the GUI thread uses the connection, so SQLite's lock around every call is not needed.
-    Connection db = openKeyed(m_config, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX);
+    // A failed start is not kept: the next attempt connects again, as without one.
+    Connection db = m_connecting.valid() ? m_connecting.get() : openKeyed(m_config, ConnectionFlags);
     if (sqlite3_create_function_v2(db.get(), "like", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, this,
                                    &SqlCipherStore::likeFunction, nullptr, nullptr, nullptr) != SQLITE_OK) {
         throwLastError(db.get());
@@ -586,27 +611,24 @@ DayRows SqlCipherStore::dayRows(const QString& datePattern, const QString& plate
     const QByteArray dateUtf8 = datePattern.toUtf8();
     const QByteArray plateUtf8 = platePattern.toUtf8();
     const DayQueryPlan plan = planDayQuery(dateUtf8, plateUtf8);
-    Statement& cached = m_dayQueries.at(plan.statementIndex());
-    if (!cached) {
-        cached = prepare(m_db.get(), dayQuerySql(plan.date, plan.anyPlate).constData());
-    }
-    sqlite3_stmt* statement = cached.get();
-    const StatementReset reset(statement);
-    // A statement has the parameters up to the highest it uses.
-    const std::array parameters{&dateUtf8, &plateUtf8, &plan.from, &plan.until};
-    for (int i = 0; i < sqlite3_bind_parameter_count(statement); ++i) {
-        bindUtf8(statement, i + 1, *parameters.at(std::size_t(i)));
-    }
     TicketRowReader reader;
+    if (plan.date != DateSearch::Scan && plan.anyPlate) {
+        reader.reserve(std::min(estimatedRows(plan.from, plan.until), MaxReservedRows));
+    }
     m_query.setRemainingTime(QueryLimitMs);
     m_sincePump.start();
     m_queryRunning = true;
     m_queryTimedOut = false;
     const auto stopClock = qScopeGuard([this] { m_queryRunning = false; });
-    int stepped = SQLITE_OK;
-    while ((stepped = sqlite3_step(statement)) == SQLITE_ROW) {
-        reader.add(sqlite3_column_int64(statement, 0), columnUtf8(statement, 1), columnUtf8(statement, 2),
-                   columnUtf8(statement, 3), columnUtf8(statement, 4), columnUtf8(statement, 5));
+    std::array<Statement, 2>& cached = m_dayQueries.at(plan.statementIndex());
+    const QList<QByteArray> parts = dayQueryParts(plan.date, plan.anyPlate);
+    int stepped = SQLITE_DONE;
+    for (qsizetype part = 0; part < parts.size() && stepped == SQLITE_DONE; ++part) {
+        Statement& statement = cached.at(std::size_t(part));
+        if (!statement) {
+            statement = prepare(m_db.get(), parts.at(part).constData());
+        }
+        stepped = readDayRows(statement.get(), {&dateUtf8, &plateUtf8, &plan.from, &plan.until}, reader);
     }
     if (m_queryTimedOut) {
         throw Error(
@@ -618,6 +640,41 @@ DayRows SqlCipherStore::dayRows(const QString& datePattern, const QString& plate
         throwLastError(m_db.get());
     }
     return reader.take();
+}
+
+int SqlCipherStore::readDayRows(sqlite3_stmt* statement, const std::array<const QByteArray*, 4>& parameters,
+                                TicketRowReader& reader)
+{
+    const StatementReset reset(statement);
+    // A statement has the parameters up to the highest it uses.
+    for (int i = 0; i < sqlite3_bind_parameter_count(statement); ++i) {
+        bindUtf8(statement, i + 1, *parameters.at(std::size_t(i)));
+    }
+    int stepped = SQLITE_OK;
+    while ((stepped = sqlite3_step(statement)) == SQLITE_ROW) {
+        const QByteArrayView plate = columnUtf8(statement, 2);
+        if (plate.isNull() && sqlite3_column_type(statement, 2) == SQLITE_NULL) {
+            continue;
+        }
+        reader.add(sqlite3_column_int64(statement, 0), columnUtf8(statement, 1), plate,
+                   columnUtf8(statement, 3), columnUtf8(statement, 4), columnUtf8(statement, 5));
+    }
+    return stepped;
+}
+
+qsizetype SqlCipherStore::estimatedRows(const QByteArray& from, const QByteArray& until)
+{
+    if (!m_rowSpan) {
+        m_rowSpan = prepare(m_db.get(), RowSpanSql);
+    }
+    const StatementReset reset(m_rowSpan.get());
+    bindUtf8(m_rowSpan.get(), 1, from);
+    bindUtf8(m_rowSpan.get(), 2, until);
+    if (sqlite3_step(m_rowSpan.get()) != SQLITE_ROW ||
+        sqlite3_column_type(m_rowSpan.get(), 0) == SQLITE_NULL) {
+        return 0;
+    }
+    return qsizetype(std::abs(sqlite3_column_int64(m_rowSpan.get(), 0))) + 1;
 }
 
 void SqlCipherStore::streamTickets(const QString& datePattern, const QString& platePattern,

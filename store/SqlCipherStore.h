@@ -12,8 +12,10 @@
 #include <array>
 #include <atomic>
 #include <functional>
+#include <future>
 #include <memory>
 
+class TicketRowReader;
 struct sqlite3_context;
 struct Mem; // sqlite3_value
 
@@ -28,14 +30,14 @@ public:
     ~SqlCipherStore() override;
 
     // Creates a new keyed database with the ticket table, its date index and the reprint table, in
-    // WAL mode, and refuses a path that already exists. beforeFinish runs once the schema is in place; when it
-    // (or anything else) fails the new file is removed again. Returns what it created.
+    // WAL mode, and refuses a path that already exists. beforeFinish runs once the schema is in place; when
+    // it (or anything else) fails the new file is removed again. Returns what it created.
     static QString createDatabase(const DatabaseConfig& config,
                                   const std::function<void()>& beforeFinish = {});
 
-    // The statement the day query runs for these patterns, with the date pattern as ?1 and the plate
-    // pattern as ?2; a date pattern with a literal prefix is served by the date index, whose range is
-    // bound as ?3 and ?4.
+    // The day query for these patterns as one statement (the store runs its parts one after the
+    // other), with the date pattern as ?1 and the plate pattern as ?2; a date pattern with a literal
+    // prefix is served by the date index, whose range is bound as ?3 and ?4.
     static QByteArray dayQueryStatement(const QString& datePattern, const QString& platePattern);
 
     // PRAGMA quick_check on a connection of its own, for a thread other than the store's: empty
@@ -47,6 +49,8 @@ public:
     // synchronous=FULL; throws the settings' problem, a missing password or SQLite's message.
     static SqlCipherConnection openKeyed(const DatabaseConfig& config, int openFlags);
 
+    // The key derivation (PBKDF2 with many rounds, on purpose) is what takes the time.
+    void startConnecting() override;
     void openConnection() override;
     bool isConnected() const override;
 
@@ -70,6 +74,12 @@ private:
 
     static int onProgress(void* store);
     static void likeFunction(sqlite3_context* context, int count, Mem** arguments);
+    // Binds the parameters ?1 to ?4 the statement uses and adds its rows to the reader; returns
+    // what the last step gave.
+    static int readDayRows(sqlite3_stmt* statement, const std::array<const QByteArray*, 4>& parameters,
+                           TicketRowReader& reader);
+    // Room to reserve for the rows of the date range [from, until), from the ids at its ends.
+    qsizetype estimatedRows(const QByteArray& from, const QByteArray& until);
     // While a query runs: false once its time is up; pumps events now and then.
     bool queryGoesOn();
     // Starts a write transaction, waiting for another program's write lock a bounded time.
@@ -91,11 +101,15 @@ private:
     };
 
     DatabaseConfig m_config;
+    // The connection being opened by startConnecting(), until openConnection() takes it.
+    std::future<Connection> m_connecting;
     // Statements are declared after the connection so they are finalized before it closes.
     Connection m_db;
     Statement m_insert;
-    // One for each way to search the date, for a plate pattern of only "%" and for any other.
-    std::array<Statement, 6> m_dayQueries;
+    // One pair of parts for each way to search the date, for a plate pattern of only "%" and for
+    // any other.
+    std::array<std::array<Statement, 2>, 6> m_dayQueries;
+    Statement m_rowSpan;
     bool m_busy = false;
     // While a query runs: when it must stop, and when events were last pumped.
     QDeadlineTimer m_query;

@@ -22,7 +22,9 @@ inline char16_t* decodePlainUtf8(QByteArrayView utf8, char16_t* out);
 // Makes strings of texts read one after another, in blocks that many strings share: an
 // allocation for each text costs more than all the rest of reading a row. The block's count of
 // users is the count of its strings, so a block is freed with its last string, and the last
-// string of a block owns all of it, as an unshared QString owns its allocation.
+// string of a block owns all of it, as an unshared QString owns its allocation. While the maker
+// fills a block, it holds one use for each string the block could still hold, and hands those
+// out, so that a string costs no atomic count of its own; it gives back the rest when it moves on.
 class TextBlocks
 {
     Q_DISABLE_COPY(TextBlocks)
@@ -45,6 +47,8 @@ private:
     QTypedArrayData<char16_t>* m_block = nullptr;
     char16_t* m_free = nullptr;
     char16_t* m_end = nullptr;
+    // The uses held for strings not yet made, besides the maker's own.
+    int m_heldUses = 0;
 };
 
 // Defined here, as it is called for every column of every row read.
@@ -83,18 +87,22 @@ inline QString TextBlocks::text(QByteArrayView utf8)
     if (utf8.isEmpty()) {
         return {};
     }
-    // No more UTF-16 units than UTF-8 bytes, and the terminating NUL every QString has.
-    const qsizetype units = m_decoder.requiredSpace(utf8.size()) + 1;
-    if (m_end - m_free < units) {
-        startBlock(units);
+    // Plain UTF-8 gives no more UTF-16 units than it has bytes; each string ends in a NUL.
+    if (m_end - m_free <= utf8.size()) {
+        startBlock(utf8.size() + 1);
     }
-    char16_t* const begin = m_free;
+    char16_t* begin = m_free;
     char16_t* end = decodePlainUtf8(utf8, begin);
     if (!end) {
+        const qsizetype units = m_decoder.requiredSpace(utf8.size()) + 1;
+        if (m_end - m_free < units) {
+            startBlock(units);
+            begin = m_free;
+        }
         end = reinterpret_cast<char16_t*>(m_decoder.appendToBuffer(reinterpret_cast<QChar*>(begin), utf8));
     }
     *end = u'\0';
     m_free = end + 1;
-    m_block->ref();
+    --m_heldUses;
     return QString(QString::DataPointer(m_block, begin, end - begin));
 }

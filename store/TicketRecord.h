@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QTypeInfo>
 
 // One issued ticket, exactly as typed and as shown by the desk clock.
 struct TicketRecord
@@ -14,6 +15,8 @@ struct TicketRecord
 
     bool operator==(const TicketRecord&) const = default;
 };
+// Strings only: a list of tickets grows by moving its memory, not each ticket.
+Q_DECLARE_TYPEINFO(TicketRecord, Q_RELOCATABLE_TYPE);
 
 // The stored columns, in the order the windows show them.
 inline const QStringList& ticketColumnNames()

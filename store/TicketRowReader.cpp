@@ -16,6 +16,11 @@ DayRows TicketRowReader::take()
     // is nearly always issue order already. Sorting here costs next to nothing, where a sort in the
     // database would copy every row first.
     DayRows rows;
+    // Room reserved on an estimate far too large is given back.
+    if (m_tickets.capacity() > 2 * m_tickets.size()) {
+        m_tickets.squeeze();
+        m_ids.squeeze();
+    }
     if (m_inOrder) {
         rows.rowIds = std::exchange(m_ids, {});
         rows.tickets = std::exchange(m_tickets, {});

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "store/RecentTexts.h"
 #include "store/TextBlocks.h"
 #include "store/TicketRecord.h"
 #include "store/TicketStore.h"
@@ -9,8 +8,8 @@
 #include <QList>
 
 // Makes the tickets of the rows a day query reads, from each column's UTF-8, and hands them over
-// in issue order. A shift has a few attendants and a day one date, so those columns share their
-// strings.
+// in issue order. Every text goes into the shared blocks: that costs less than finding the
+// repeated ones (a shift's few attendants, a day's date) to share their strings.
 class TicketRowReader
 {
     Q_DISABLE_COPY(TicketRowReader)
@@ -26,12 +25,13 @@ public:
     {
         m_inOrder = m_inOrder && (m_ids.isEmpty() || m_ids.constLast() < id);
         m_ids.push_back(id);
+        // Made one after another, as the block is filled in order.
         QString roomText = m_texts.text(room);
         QString plateText = m_texts.text(plate);
-        const QString& attendantText = m_attendants.text(attendant);
-        const QString& dateText = m_dates.text(date);
-        m_tickets.emplaceBack(std::move(roomText), std::move(plateText), attendantText, dateText,
-                              m_texts.text(time));
+        QString attendantText = m_texts.text(attendant);
+        QString dateText = m_texts.text(date);
+        m_tickets.emplaceBack(std::move(roomText), std::move(plateText), std::move(attendantText),
+                              std::move(dateText), m_texts.text(time));
     }
 
     // The tickets in issue order, with their row ids.
@@ -39,8 +39,6 @@ public:
 
 private:
     TextBlocks m_texts;
-    RecentTexts m_attendants;
-    RecentTexts m_dates;
     QList<TicketRecord> m_tickets;
     QList<qint64> m_ids;
     bool m_inOrder = true;

@@ -60,6 +60,10 @@ class TicketStore
 public:
     virtual ~TicketStore() = default;
 
+    // Starts connecting on a thread of its own, where connecting costs time worth spending while
+    // the windows are built (a key derivation, say); openConnection() then takes that connection,
+    // or throws what connecting failed with. Does nothing where connecting is cheap.
+    virtual void startConnecting() {}
     // Connects and proves the key with a query, so a wrong password fails here.
     virtual void openConnection() = 0;
     virtual bool isConnected() const = 0;

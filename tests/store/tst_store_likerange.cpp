@@ -252,7 +252,7 @@ QString statementName(const QString& datePattern, const QString& platePattern)
     const QString date = !sql.contains("UNION ALL")  ? u"scan"_qs
                          : sql.count("LIKE ?1") == 1 ? u"prefix range"_qs
                                                      : u"prefix range and LIKE"_qs;
-    return date + (sql.contains("IS NOT NULL") ? u", any plate"_qs : u", plate LIKE"_qs);
+    return date + (sql.contains("车牌号 LIKE") ? u", plate LIKE"_qs : u", any plate"_qs);
 }
 
 // Patterns at the edges of the index range, checked whatever the seed.
