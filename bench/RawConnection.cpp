@@ -82,18 +82,12 @@ public:
     void add(qint64, QByteArrayView room, QByteArrayView plate, QByteArrayView attendant, QByteArrayView date,
              QByteArrayView time)
     {
-        QString roomText = QString::fromUtf8(room);
-        QString plateText = QString::fromUtf8(plate);
-        const QString& attendantText = m_attendants.text(attendant);
-        const QString& dateText = m_dates.text(date);
-        m_tickets.emplaceBack(std::move(roomText), std::move(plateText), attendantText, dateText,
-                              QString::fromUtf8(time));
+        m_tickets.emplaceBack(QString::fromUtf8(room), QString::fromUtf8(plate), QString::fromUtf8(attendant),
+                              QString::fromUtf8(date), QString::fromUtf8(time));
     }
     QList<TicketRecord> take() { return std::exchange(m_tickets, {}); }
 
 private:
-    RecentTexts m_attendants;
-    RecentTexts m_dates;
     QList<TicketRecord> m_tickets;
 };
 

@@ -9,20 +9,21 @@
 #include "bench/PostgresBench.h"
 #include "bench/PrintBench.h"
 #include "bench/RawConnection.h"
+#include "bench/StatisticsBench.h"
 #include "gui/Fonts.h"
 #include "store/PostgresStore.h"
 #include "store/SqlCipherStore.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QGuiApplication>
+#include <QFileInfo>
 #include <QProcess>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
-#include <sys/resource.h>
 #include <time.h>
 
 namespace {
@@ -136,20 +137,38 @@ void runPrintFigures(const QDir& folder)
 }
 
 // The real ctprint-admin exporting the bench database as CSV: its wall time and the peak memory
-// (resident set) of the process.
+// (resident set) of the process, as GNU time reports it. A child's peak in getrusage() would
+// include this program's own memory, which the child has until it runs the tool.
 struct ExportFigure
 {
     double milliseconds;
-    long peakKilobytes;
+    long peakKilobytes; // 0: not measured
 };
+
+const QString GnuTime = QStringLiteral("/usr/bin/time");
 
 ExportFigure timeExport(const QString& settingsPath, const QString& datePattern, const QString& output)
 {
+    const QString adminPath =
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("ctprint-admin"));
+    const QStringList exportArguments{QStringLiteral("export"),
+                                      QStringLiteral("--settings"),
+                                      settingsPath,
+                                      QStringLiteral("--date"),
+                                      datePattern,
+                                      QStringLiteral("--output"),
+                                      output};
+    const bool measured = QFileInfo(GnuTime).isExecutable();
+    const QString peakFile = output + QStringLiteral(".peak");
     QProcess admin;
     const double milliseconds = wallMilliseconds([&] {
-        admin.start(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("ctprint-admin")),
-                    {QStringLiteral("export"), QStringLiteral("--settings"), settingsPath,
-                     QStringLiteral("--date"), datePattern, QStringLiteral("--output"), output});
+        if (measured) {
+            admin.start(GnuTime, QStringList{QStringLiteral("-f"), QStringLiteral("%M"), QStringLiteral("-o"),
+                                             peakFile, adminPath} +
+                                     exportArguments);
+        } else {
+            admin.start(adminPath, exportArguments);
+        }
         admin.waitForFinished(-1);
     });
     if (admin.exitStatus() != QProcess::NormalExit || admin.exitCode() != 0) {
@@ -157,10 +176,12 @@ ExportFigure timeExport(const QString& settingsPath, const QString& datePattern,
                         .arg(QString::fromLocal8Bit(admin.readAllStandardError()).trimmed()));
     }
     QFile::remove(output);
-    // The largest of the children so far: the exports run smallest first, and before any other child.
-    rusage children{};
-    getrusage(RUSAGE_CHILDREN, &children);
-    return {milliseconds, children.ru_maxrss};
+    long peakKilobytes = 0;
+    if (QFile peak(peakFile); measured && peak.open(QIODevice::ReadOnly)) {
+        peakKilobytes = peak.readAll().trimmed().toLong();
+        peak.remove();
+    }
+    return {milliseconds, peakKilobytes};
 }
 
 void printExportFigures(const QDir& folder, const DatabaseConfig& big, const QString& monthPattern,
@@ -175,6 +196,14 @@ void printExportFigures(const QDir& folder, const DatabaseConfig& big, const QSt
     const ExportFigure month = timeExport(settingsPath, monthPattern, output);
     const ExportFigure all = timeExport(settingsPath, QStringLiteral("%"), output);
     constexpr long TargetKilobytes = 64 * 1024;
+    if (all.peakKilobytes == 0) {
+        std::printf(
+            "\nCSV export by ctprint-admin (wall time; peak memory not measured without %s):\n"
+            "  month \"%s\", %lld of %lld rows: %8.0f ms\n  every ticket, %lld rows:         %8.0f ms\n",
+            qPrintable(GnuTime), qPrintable(monthPattern), qlonglong(monthRows), BigTickets,
+            month.milliseconds, BigTickets, all.milliseconds);
+        return;
+    }
     std::printf("\nCSV export by ctprint-admin (wall time, peak resident memory of the process):\n"
                 "  month \"%s\", %lld of %lld rows: %8.0f ms, peak %6.1f MB\n"
                 "  every ticket, %lld rows:         %8.0f ms, peak %6.1f MB  (target <= %ld MB: %s)\n",
@@ -182,6 +211,32 @@ void printExportFigures(const QDir& folder, const DatabaseConfig& big, const QSt
                 double(month.peakKilobytes) / 1024, BigTickets, all.milliseconds,
                 double(all.peakKilobytes) / 1024, TargetKilobytes / 1024,
                 all.peakKilobytes <= TargetKilobytes ? "met" : "MISSED");
+}
+
+// The month through the statistics window beside a plain QTableView of the same query. Wall
+// time, as the window may leave work to other threads.
+void printStatisticsFigures(const DatabaseConfig& big, const QDir& folder, const QString& monthPattern,
+                            qsizetype monthRows)
+{
+    StatisticsBench bench(big, folder, monthPattern);
+    // Each run replaces the rows of the one before, as a second statistics run does.
+    bench.runWindow();
+    bench.runAnchor();
+    if (bench.windowRows() != monthRows || bench.anchorRows() != monthRows) {
+        throw Error(QStringLiteral("The statistics window and its anchor disagree on the rows"));
+    }
+    QList<double> window;
+    QList<double> anchor;
+    for (int run = 0; run < 41; ++run) {
+        window << bench.runWindow();
+        anchor << bench.runAnchor();
+    }
+    printFigures({
+        {"statistics month, Enter to painted", median(window), "QTableView, plain model", median(anchor),
+         1.0},
+    });
+    std::printf("\nMedian wall time from the Enter key to the grid's next paint, %lld rows.\n",
+                qlonglong(monthRows));
 }
 
 int runBench(const QDir& folder)
@@ -281,7 +336,7 @@ int runBench(const QDir& folder)
     printFigures({
         {"day query (date, \"%\")", dayTimes[1], "indexed 日期 = ?", dayTimes[0], 2.0},
         {"  raw = ?, rows read into QStrings", dayTimes[2], "indexed 日期 = ?", dayTimes[0], 0},
-        {"month query (\"YYYY-MM%\", \"%\")", monthTimes[1], "indexed >= ? AND < ?", monthTimes[0], 1.5},
+        {"month query (\"YYYY-MM%\", \"%\")", monthTimes[1], "indexed >= ? AND < ?", monthTimes[0], 1.4},
         {"  raw range, rows read into QStrings", monthTimes[2], "indexed >= ? AND < ?", monthTimes[0], 0},
         {"  row reader, shared text blocks", monthTimes[3], "indexed >= ? AND < ?", monthTimes[0], 0},
         {"  row reader, QString::fromUtf8", monthTimes[4], "indexed >= ? AND < ?", monthTimes[0], 0},
@@ -292,6 +347,7 @@ int runBench(const QDir& folder)
     std::printf("\nQueries and table opens: median thread CPU time; appends: median wall time (fsync).\n"
                 "Connect with key derivation, not part of the table open: %.1f ms\n",
                 median(connects));
+    printStatisticsFigures(big, folder, monthPattern, monthRows);
     printExportFigures(folder, big, monthPattern, monthRows);
     return 0;
 }
@@ -401,13 +457,13 @@ void runPostgresBench()
 
 int main(int argc, char** argv)
 {
-    // Fonts need the GUI; no window is opened.
+    // The statistics window is shown off the screen unless a platform is set.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     installFontSubstitutes();
-    const QStringList arguments = QGuiApplication::arguments();
+    const QStringList arguments = QApplication::arguments();
     const QDir folder(arguments.size() > 1 ? arguments.at(1)
                                            : QDir::temp().filePath(QStringLiteral("ctprint-bench")));
     try {

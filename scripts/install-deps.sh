@@ -8,7 +8,7 @@ packages=(
     fonts-wqy-microhei fonts-dejavu-core
     cups cups-client printer-driver-cups-pdf poppler-utils
     postgresql
-    xvfb xdotool python3 openbox x11-utils
+    xvfb xdotool python3 openbox x11-utils time
     debhelper dpkg-dev lintian desktop-file-utils appstream adduser
     tesseract-ocr tesseract-ocr-chi-sim
 )
