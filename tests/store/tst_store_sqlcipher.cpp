@@ -69,6 +69,8 @@ private slots:
     void untrustedSettingsPasswordIsNotUsed();
     void laterOpenRetriesConnection_data();
     void laterOpenRetriesConnection();
+    void connectingStartedEarly_data();
+    void connectingStartedEarly();
     void ticketTableProblems_data();
     void ticketTableProblems();
     void extraColumnsKeepTheirDefaults();
@@ -98,11 +100,18 @@ void TestStoreSqlcipher::openConnectionFails_data()
     QTest::addColumn<QString>("fileContent");
     QTest::addColumn<QString>("password");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("wrong password") << u"database"_qs << u"wrong key"_qs << NotADatabase;
-    QTest::newRow("empty password") << u"database"_qs << QString()
-                                    << u"No database password is set (Database/Password)"_qs;
-    QTest::newRow("missing file") << u"none"_qs << Key << u"unable to open database file"_qs;
-    QTest::newRow("not a database") << u"text"_qs << Key << NotADatabase;
+    QTest::addColumn<bool>("startedEarly");
+    // Connecting started early on its own thread fails where the connection is opened, the same way.
+    for (const bool early : {false, true}) {
+        const QString how = early ? u", connecting started early"_qs : QString();
+        QTest::newRow(qPrintable(u"wrong password"_qs + how))
+            << u"database"_qs << u"wrong key"_qs << NotADatabase << early;
+        QTest::newRow(qPrintable(u"empty password"_qs + how))
+            << u"database"_qs << QString() << u"No database password is set (Database/Password)"_qs << early;
+        QTest::newRow(qPrintable(u"missing file"_qs + how))
+            << u"none"_qs << Key << u"unable to open database file"_qs << early;
+        QTest::newRow(qPrintable(u"not a database"_qs + how)) << u"text"_qs << Key << NotADatabase << early;
+    }
 }
 
 void TestStoreSqlcipher::openConnectionFails()
@@ -110,6 +119,7 @@ void TestStoreSqlcipher::openConnectionFails()
     QFETCH(QString, fileContent);
     QFETCH(QString, password);
     QFETCH(QString, expected);
+    QFETCH(bool, startedEarly);
     if (fileContent == u"database"_qs) {
         SqlCipherStore::createDatabase(configFor(m_path));
         SqlCipherStore(configFor(m_path)).appendTicket(ticket(u"AB123"_qs));
@@ -120,6 +130,9 @@ void TestStoreSqlcipher::openConnectionFails()
     }
     const QByteArray before = fileBytes(m_path);
     SqlCipherStore store(configFor(m_path, password));
+    if (startedEarly) {
+        store.startConnecting();
+    }
 
     checkFailsDisconnected(store, expected);
 
@@ -185,6 +198,41 @@ void TestStoreSqlcipher::laterOpenRetriesConnection()
         QCOMPARE(store.dayQuery(u"%"_qs, u"CD456"_qs).size(), 1);
     }
     QVERIFY(store.isConnected());
+}
+
+void TestStoreSqlcipher::connectingStartedEarly_data()
+{
+    QTest::addColumn<QString>("takenBy");
+    QTest::newRow("opening the connection") << u"openConnection"_qs;
+    QTest::newRow("the first query") << u"dayQuery"_qs;
+    QTest::newRow("the first ticket") << u"stageTicket"_qs;
+    QTest::newRow("nothing, the store goes first") << QString();
+}
+
+void TestStoreSqlcipher::connectingStartedEarly()
+{
+    QFETCH(QString, takenBy);
+    SqlCipherStore::createDatabase(configFor(m_path));
+    SqlCipherStore(configFor(m_path)).appendTicket(ticket(u"AB123"_qs));
+    SqlCipherStore store(configFor(m_path));
+    store.startConnecting();
+    // Started twice, it connects once.
+    store.startConnecting();
+    QVERIFY(!store.isConnected());
+
+    if (takenBy == u"openConnection"_qs) {
+        store.openConnection();
+        QCOMPARE(store.dayQuery(u"%"_qs, u"%"_qs).size(), 1);
+    } else if (takenBy == u"dayQuery"_qs) {
+        QCOMPARE(store.dayQuery(u"%"_qs, u"%"_qs).size(), 1);
+    } else if (takenBy == u"stageTicket"_qs) {
+        store.stageTicket(ticket(u"CD456"_qs))->commit();
+        QCOMPARE(store.dayQuery(u"%"_qs, u"%"_qs).size(), 2);
+    }
+    QCOMPARE(store.isConnected(), !takenBy.isEmpty());
+    // Once connected, a later start changes nothing.
+    store.startConnecting();
+    QCOMPARE(store.isConnected(), !takenBy.isEmpty());
 }
 
 void TestStoreSqlcipher::ticketTableProblems_data()
