@@ -50,6 +50,7 @@ StartupResult startDesk(const QString& settingsPath)
     const Settings settings(settingsPath);
     RecordingPrinter printer;
     const auto store = createTicketStore(settings.databaseConfig());
+    store->startConnecting();
     TFormCTPrint desk(settings, *store, printer.device);
     result.beforeShow = texts(MessageBox::takeShown());
     desk.show();
