@@ -1,12 +1,14 @@
 #!/usr/bin/env python3
 """Start-up of the desk beside a bare Qt window: time to the window's map and resident memory.
 
-usage: startup.py BIN_DIR [ROUNDS]   (DISPLAY: an X server, e.g. Xvfb, without other load)
+usage: startup.py BIN_DIR [ROUNDS [BIG_DATABASE]]   (DISPLAY: an X server, e.g. Xvfb, without other load)
 
-BIN_DIR holds ctprint, ctprint-admin and ctprint-bench-anchor. The desk runs on its own SQLCipher
-database printing PDF files. Both programs start alternately; the time runs from just before the
-process is started to the X server's MapNotify of the program's first top-level window, which this
-script receives as an event (nothing is polled) and matches by the window's _NET_WM_PID.
+BIN_DIR holds ctprint, ctprint-admin and ctprint-bench-anchor. The desk runs on a new SQLCipher
+database of its own printing PDF files, and, given BIG_DATABASE (the 1,000,000 tickets ctprint-bench
+builds, by default /tmp/ctprint-bench/tickets-1m.db when it is there), once more on that one. The
+programs start in turns; the time runs from just before the process is started to the X server's
+MapNotify of the program's first top-level window, which this script receives as an event
+(nothing is polled) and matches by the window's _NET_WM_PID.
 """
 import ctypes
 import ctypes.util
@@ -96,14 +98,25 @@ def resident_kib(pid):
     raise RuntimeError("no VmRSS")
 
 
-def prepare_desk(bin_dir, work):
+# The key of ctprint-bench's throwaway database: no secret.
+BENCH_KEY = "ctprint bench key"
+DEFAULT_BIG_DATABASE = "/tmp/ctprint-bench/tickets-1m.db"
+
+
+def prepare_desk(bin_dir, work, database=None):
+    """A desk in a folder of its own: its settings are the ones beside it."""
+    os.makedirs(work)
     for program in ("ctprint", "ctprint-admin"):
         shutil.copy2(os.path.join(bin_dir, program), work)
     settings = os.path.join(work, "ctprint.ini")
+    text = "[Printer]\nPdfDirectory=receipts\n[Vendor]\nCaptionContact=bench\n"
+    if database:
+        text += f"[Database]\nPath={database}\nPassword={BENCH_KEY}\n"
     with open(os.open(settings, os.O_WRONLY | os.O_CREAT, 0o600), "w", encoding="utf-8") as file:
-        file.write("[Printer]\nPdfDirectory=receipts\n[Vendor]\nCaptionContact=bench\n")
-    subprocess.run([os.path.join(work, "ctprint-admin"), "init", "--settings", settings], check=True,
-                   stdout=subprocess.DEVNULL)
+        file.write(text)
+    if not database:
+        subprocess.run([os.path.join(work, "ctprint-admin"), "init", "--settings", settings], check=True,
+                       stdout=subprocess.DEVNULL)
     return os.path.join(work, "ctprint")
 
 
@@ -128,31 +141,39 @@ def describe(name, values, unit):
 
 
 def main():
-    if len(sys.argv) not in (2, 3):
+    if not 2 <= len(sys.argv) <= 4:
         sys.exit(__doc__)
     bin_dir = os.path.abspath(sys.argv[1])
-    rounds = int(sys.argv[2]) if len(sys.argv) == 3 else 15
+    rounds = int(sys.argv[2]) if len(sys.argv) >= 3 else 15
+    big = sys.argv[3] if len(sys.argv) == 4 else (DEFAULT_BIG_DATABASE if os.path.exists(DEFAULT_BIG_DATABASE) else None)
     display = Display()
     with tempfile.TemporaryDirectory(prefix="ctprint-startup.") as work:
-        programs = {"anchor": os.path.join(bin_dir, "ctprint-bench-anchor"), "desk": prepare_desk(bin_dir, work)}
+        programs = {"anchor": os.path.join(bin_dir, "ctprint-bench-anchor"),
+                    "desk": prepare_desk(bin_dir, os.path.join(work, "desk"))}
+        if big:
+            programs["desk, 1,000,000 tickets"] = prepare_desk(bin_dir, os.path.join(work, "big"), os.path.abspath(big))
         times = {name: [] for name in programs}
         memory = {name: [] for name in programs}
-        one_start(display, programs["desk"])  # warms the file cache for both
-        one_start(display, programs["anchor"])
+        for program in programs.values():  # warms the file cache for all
+            one_start(display, program)
+        names = list(programs)
         for round_number in range(rounds):
-            order = ("anchor", "desk") if round_number % 2 == 0 else ("desk", "anchor")
-            for name in order:
+            # Each takes each place in the order in turn.
+            shift = round_number % len(names)
+            for name in names[shift:] + names[:shift]:
                 elapsed, resident = one_start(display, programs[name])
                 times[name].append(elapsed)
                 memory[name].append(resident)
-    print(f"start-up to the window mapped, {rounds} rounds each, alternately")
+    print(f"start-up to the window mapped, {rounds} rounds each, in turns")
     for name in programs:
         print("  " + describe(name, times[name], "ms"))
-    print(f"  ratio desk/anchor: {statistics.median(times['desk']) / statistics.median(times['anchor']):.2f}")
+    for name in names[1:]:
+        print(f"  ratio {name}/anchor: {statistics.median(times[name]) / statistics.median(times['anchor']):.2f}")
     print(f"resident memory {SETTLE_SECONDS:.1f} s after the map")
     for name in programs:
         print("  " + describe(name, memory[name], "MB"))
-    print(f"  ratio desk/anchor: {statistics.median(memory['desk']) / statistics.median(memory['anchor']):.2f}")
+    for name in names[1:]:
+        print(f"  ratio {name}/anchor: {statistics.median(memory[name]) / statistics.median(memory['anchor']):.2f}")
 
 
 if __name__ == "__main__":
