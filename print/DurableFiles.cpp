@@ -4,24 +4,12 @@
 #include <QFile>
 #include <QFileDevice>
 
-#include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
 
 bool syncToDisk(QFileDevice& file)
 {
     return file.handle() >= 0 && ::fsync(file.handle()) == 0;
-}
-
-bool syncFolder(const QString& path)
-{
-    const int folder = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder < 0) {
-        return false;
-    }
-    const bool synced = ::fsync(folder) == 0;
-    ::close(folder);
-    return synced;
 }
 
 bool claimFile(QFileDevice& file)

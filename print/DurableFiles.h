@@ -10,9 +10,6 @@ class QFileDevice;
 // Writes the open file's data through to the disk.
 bool syncToDisk(QFileDevice& file);
 
-// Writes the folder's entries (a file renamed into it) through to the disk.
-bool syncFolder(const QString& path);
-
 // Marks the open file as being written by this process, for as long as it stays open.
 bool claimFile(QFileDevice& file);
 

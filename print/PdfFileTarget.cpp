@@ -1,6 +1,7 @@
 #include "print/PdfFileTarget.h"
 
 #include "app/Error.h"
+#include "app/FolderSync.h"
 #include "print/DurableFiles.h"
 #include "print/PdfJobSurface.h"
 

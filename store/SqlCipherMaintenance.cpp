@@ -1,6 +1,7 @@
 #include "store/SqlCipherMaintenance.h"
 
 #include "app/Error.h"
+#include "app/FolderSync.h"
 #include "store/SqlCipherCalls.h"
 #include "store/SqlCipherStore.h"
 
@@ -11,9 +12,6 @@
 #include <QScopeGuard>
 #include <QTemporaryFile>
 #include <QThread>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 using namespace SqlCipherCalls;
 
@@ -233,16 +231,10 @@ CheckFindings check(const DatabaseConfig& config)
 
 void syncFolderOf(const QString& filePath)
 {
-    const QByteArray folder = QFile::encodeName(QFileInfo(filePath).absolutePath());
-    const int handle = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (handle < 0 || ::fsync(handle) != 0) {
-        if (handle >= 0) {
-            ::close(handle);
-        }
+    if (!syncFolder(QFileInfo(filePath).absolutePath())) {
         throw Error(QStringLiteral("Cannot write the folder of \"%1\" through to the disk")
                         .arg(nativePath(filePath)));
     }
-    ::close(handle);
 }
 
 } // namespace SqlCipherMaintenance

@@ -1,0 +1,7 @@
+#pragma once
+
+#include <QString>
+
+// Writes the folder's entries (a file renamed or created in it) through to the disk; false when
+// the folder cannot be opened or synced.
+bool syncFolder(const QString& path);
