@@ -2,6 +2,13 @@
 
 #include "store/TicketStore.h"
 
+#include <QThreadPool>
+
+namespace {
+// Fewer rows are freed at once, quicker than handing them over.
+constexpr qsizetype RowsFreedElsewhere = 1000;
+} // namespace
+
 TicketResultSet::TicketResultSet(QString name, QObject* parent)
     : QAbstractTableModel(parent)
     , m_rows(std::move(name))
@@ -55,7 +62,13 @@ QVariant TicketResultSet::headerData(int section, Qt::Orientation orientation, i
 void TicketResultSet::replaceRows(TicketRows rows)
 {
     beginResetModel();
-    m_rows = std::move(rows);
+    std::swap(m_rows, rows);
     endResetModel();
     emit currentRowChanged(m_rows.cursorRow());
+    // Freeing a month of rows costs about as much as painting the grid: the previous rows are let
+    // go on a thread of the pool instead (a copy still in use, a receipt's, keeps them).
+    if (rows.records().size() >= RowsFreedElsewhere) {
+        QThreadPool::globalInstance()->start(
+            [previous = std::move(rows)]() mutable { previous = TicketRows(previous.name()); });
+    }
 }
