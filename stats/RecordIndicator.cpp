@@ -25,6 +25,18 @@ void RecordIndicator::setSelectionModel(QItemSelectionModel* selectionModel)
     }
 }
 
+// Every row has the same height and shows no text: the size asks nothing of the rows, where the
+// header's own would measure the numbers of up to two hundred of them after every run.
+QSize RecordIndicator::sizeHint() const
+{
+    return {Width, defaultSectionSize()};
+}
+
+QSize RecordIndicator::sectionSizeFromContents(int) const
+{
+    return {Width, defaultSectionSize()};
+}
+
 void RecordIndicator::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const
 {
     painter->fillRect(rect, palette().button());

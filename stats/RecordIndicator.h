@@ -15,7 +15,9 @@ public:
     explicit RecordIndicator(QWidget* parent = nullptr);
 
     void setSelectionModel(QItemSelectionModel* selectionModel) override;
+    QSize sizeHint() const override;
 
 protected:
     void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
+    QSize sectionSizeFromContents(int logicalIndex) const override;
 };
