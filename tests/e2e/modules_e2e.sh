@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The real programs load the PostgreSQL and CUPS modules only when the settings use them: a desk on
-# the embedded store printing PDF files maps neither chain although the modules lie beside it, and
+# the embedded store printing PDF files maps neither chain although the modules lie beside it, nor
+# Qt Network or Qt PrintSupport, and
 # a setup tool told to use PostgreSQL without its module says so instead of failing to start.
 # Usage: modules_e2e.sh BIN_DIR   (needs CTPRINT_TEST_DISPLAY or DISPLAY)
 set -euo pipefail
@@ -13,6 +14,12 @@ start_desk
 maps=$(cat "/proc/$desk_pid/maps")
 grep -q 'libsqlcipher' <<<"$maps" || fail "the desk's maps do not list SQLCipher: is this the desk?"
 if mapped=$(grep -oE '[^/ ]*(libpq|libpqxx|libcups|libctprint-)[^/ ]*$' <<<"$maps" | sort -u) && [ -n "$mapped" ]; then
+    fail "a desk on SQLCipher and PDF maps: $mapped"
+fi
+# The receipt printer on the network needs no Qt Network, with its Kerberos and TLS chain, and
+# only the CUPS module needs Qt PrintSupport.
+if mapped=$(grep -oE '[^/ ]*(libQt6Network|libQt6PrintSupport|libgssapi|libkrb5|libssl)[^/ ]*$' <<<"$maps" | sort -u) &&
+    [ -n "$mapped" ]; then
     fail "a desk on SQLCipher and PDF maps: $mapped"
 fi
 close_desk
@@ -29,4 +36,4 @@ for command in init check; do
     grep -qF 'The PostgreSQL store cannot be loaded: libctprint-postgres.so is not installed' <<<"$output" ||
         fail "$command without the PostgreSQL module said: $output"
 done
-echo "3 passed, 0 failed"
+echo "4 passed, 0 failed"
