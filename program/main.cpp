@@ -34,9 +34,16 @@ int main(int argc, char** argv)
     StartupCheck startupCheck(database);
 
     TFormCTPrint FormCTPrint(settings, *store, printer);
-    TFormXiaoShouSum FormXiaoShouSum(*store, FormCTPrint.shopName(), printer);
-    QObject::connect(&FormCTPrint, &TFormCTPrint::statisticsRequested, &FormXiaoShouSum,
-                     &TFormXiaoShouSum::showOrRaise);
+    // The statistics window heads its receipts with the shop name the desk had at start-up. It is
+    // built when it is first asked for, which nobody sees, and the desk starts sooner and smaller.
+    const QString shopName = FormCTPrint.shopName();
+    std::unique_ptr<TFormXiaoShouSum> FormXiaoShouSum;
+    QObject::connect(&FormCTPrint, &TFormCTPrint::statisticsRequested, &FormCTPrint, [&] {
+        if (!FormXiaoShouSum) {
+            FormXiaoShouSum = std::make_unique<TFormXiaoShouSum>(*store, shopName, printer);
+        }
+        FormXiaoShouSum->showOrRaise();
+    });
 
     FormCTPrint.show();
     startupCheck.start();
