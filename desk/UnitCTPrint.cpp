@@ -5,10 +5,12 @@
 #include "gui/DesignScale.h"
 #include "gui/Guard.h"
 #include "gui/MessageBox.h"
+#include "gui/Pictures.h"
 #include "store/TicketStore.h"
 
 #include <QDateTime>
 #include <QDesktopServices>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QRegularExpression>
 
@@ -31,6 +33,8 @@ TFormCTPrint::TFormCTPrint(const Settings& settings, TicketStore& connection, Pr
     Q_INIT_RESOURCE(resources);
     setObjectName(QStringLiteral("FormCTPrint"));
     m_ui->setupUi(this);
+    setWindowIcon(QIcon(resourcePicture(QStringLiteral(":/icon.png"))));
+    m_ui->Image1->setPixmap(resourcePicture(QStringLiteral(":/background.png")));
     setWindowTitle(QStringLiteral("支持所有的POS58小票打印机(需安装驱动)") + QStringLiteral("  ") +
                    settings.captionContact());
     m_ui->Label5->setText(settings.creditText());

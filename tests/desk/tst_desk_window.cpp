@@ -132,6 +132,10 @@ private slots:
         QVERIFY(!(desk.form->windowFlags() & Qt::WindowMaximizeButtonHint));
         QVERIFY(desk.form->windowFlags() & Qt::WindowMinimizeButtonHint);
         QVERIFY(!desk.form->windowIcon().isNull());
+        // The pictures are read as PNG without asking the image plugins.
+        QCOMPARE(desk.form->findChild<QLabel*>(u"Image1"_qs)->pixmap().size(),
+                 QImage(u":/background.png"_qs).size());
+        QVERIFY(!desk.form->findChild<QLabel*>(u"Image1"_qs)->pixmap().isNull());
         for (const char* name : {"Edit1", "Edit3", "Edit7"}) {
             QVERIFY2(!desk.edit(name)->isEnabled(), name);
         }
