@@ -1,5 +1,7 @@
 #include "bench/PlainTicketModel.h"
 
+#include "stats/TicketRows.h"
+
 void PlainTicketModel::setRows(QList<TicketRecord> rows)
 {
     beginResetModel();
@@ -22,19 +24,7 @@ QVariant PlainTicketModel::data(const QModelIndex& index, int role) const
     if (role != Qt::DisplayRole || !index.isValid()) {
         return {};
     }
-    const TicketRecord& ticket = m_rows.at(index.row());
-    switch (index.column()) {
-    case 0:
-        return ticket.room;
-    case 1:
-        return ticket.plate;
-    case 2:
-        return ticket.attendant;
-    case 3:
-        return ticket.date;
-    default:
-        return ticket.time;
-    }
+    return TicketRows::columnText(m_rows.at(index.row()), index.column());
 }
 
 QVariant PlainTicketModel::headerData(int section, Qt::Orientation orientation, int role) const

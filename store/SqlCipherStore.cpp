@@ -152,6 +152,20 @@ DayQueryPlan planDayQuery(const QByteArray& datePattern, const QByteArray& plate
 }
 
 // The statement of a plan: the date pattern is ?1, the plate pattern ?2, the range ?3 to ?4.
+// A day query's patterns in the UTF-8 the statements bind, with the plan they give.
+struct DayPatterns
+{
+    DayPatterns(const QString& datePattern, const QString& platePattern)
+        : date(datePattern.toUtf8())
+        , plate(platePattern.toUtf8())
+        , plan(planDayQuery(date, plate))
+    {}
+
+    QByteArray date;
+    QByteArray plate;
+    DayQueryPlan plan;
+};
+
 // The day query's parts, run one after the other: the TEXT dates of a prefix's range, then its
 // BLOB dates (a seek that finds nothing in a desk's own database). Two statements cost less than
 // one UNION ALL of both.
@@ -608,9 +622,8 @@ DayRows SqlCipherStore::dayRows(const QString& datePattern, const QString& plate
     if (!isConnected()) {
         openConnection();
     }
-    const QByteArray dateUtf8 = datePattern.toUtf8();
-    const QByteArray plateUtf8 = platePattern.toUtf8();
-    const DayQueryPlan plan = planDayQuery(dateUtf8, plateUtf8);
+    const DayPatterns patterns(datePattern, platePattern);
+    const DayQueryPlan& plan = patterns.plan;
     TicketRowReader reader;
     if (plan.date != DateSearch::Scan && plan.anyPlate) {
         reader.reserve(std::min(estimatedRows(plan.from, plan.until), MaxReservedRows));
@@ -620,15 +633,22 @@ DayRows SqlCipherStore::dayRows(const QString& datePattern, const QString& plate
     m_queryRunning = true;
     m_queryTimedOut = false;
     const auto stopClock = qScopeGuard([this] { m_queryRunning = false; });
-    std::array<Statement, 2>& cached = m_dayQueries.at(plan.statementIndex());
-    const QList<QByteArray> parts = dayQueryParts(plan.date, plan.anyPlate);
-    int stepped = SQLITE_DONE;
-    for (qsizetype part = 0; part < parts.size() && stepped == SQLITE_DONE; ++part) {
-        Statement& statement = cached.at(std::size_t(part));
-        if (!statement) {
-            statement = prepare(m_db.get(), parts.at(part).constData());
+    std::array<Statement, 2>& statements = m_dayQueries.at(plan.statementIndex());
+    if (!statements.front()) {
+        // All parts or none, so that a part that fails to prepare is not left out later.
+        std::array<Statement, 2> prepared;
+        const QList<QByteArray> parts = dayQueryParts(plan.date, plan.anyPlate);
+        for (qsizetype part = 0; part < parts.size(); ++part) {
+            prepared.at(std::size_t(part)) = prepare(m_db.get(), parts.at(part).constData());
         }
-        stepped = readDayRows(statement.get(), {&dateUtf8, &plateUtf8, &plan.from, &plan.until}, reader);
+        statements = std::move(prepared);
+    }
+    int stepped = SQLITE_DONE;
+    for (const Statement& statement : statements) {
+        if (statement && stepped == SQLITE_DONE) {
+            stepped = readDayRows(statement.get(), {&patterns.date, &patterns.plate, &plan.from, &plan.until},
+                                  reader);
+        }
     }
     if (m_queryTimedOut) {
         throw Error(
@@ -684,9 +704,8 @@ void SqlCipherStore::streamTickets(const QString& datePattern, const QString& pl
     if (!isConnected()) {
         openConnection();
     }
-    const QByteArray dateUtf8 = datePattern.toUtf8();
-    const QByteArray plateUtf8 = platePattern.toUtf8();
-    const DayQueryPlan plan = planDayQuery(dateUtf8, plateUtf8);
+    const DayPatterns patterns(datePattern, platePattern);
+    const DayQueryPlan& plan = patterns.plan;
     // Read in issue order straight from the table, so that nothing is sorted and no row kept. A
     // date prefix first narrows the rows read to the ids its index range holds: a month's tickets
     // lie together in issue order.
@@ -706,8 +725,8 @@ void SqlCipherStore::streamTickets(const QString& datePattern, const QString& pl
         lastId = sqlite3_column_int64(bounds.get(), 1);
     }
     const Statement statement = prepare(m_db.get(), ExportSql);
-    bindUtf8(statement.get(), 1, dateUtf8);
-    bindUtf8(statement.get(), 2, plateUtf8);
+    bindUtf8(statement.get(), 1, patterns.date);
+    bindUtf8(statement.get(), 2, patterns.plate);
     sqlite3_bind_int64(statement.get(), 3, firstId);
     sqlite3_bind_int64(statement.get(), 4, lastId);
     TicketRowView row;
