@@ -1,4 +1,5 @@
 // ctprint-bench [FOLDER]: one ticket drawn for a receipt printer beside the same ticket as a PDF;
+// a ticket issued from the desk window beside bare Qt and SQLite doing the same;
 // the store's figures at 1,000,000 tickets beside SQLCipher's own floor and the CSV export's time
 // and memory, then the PostgreSQL store's beside the server's, when the test server's variables
 // are set.
@@ -6,6 +7,7 @@
 #include "app/Error.h"
 #include "app/Settings.h"
 #include "bench/BenchDatabase.h"
+#include "bench/IssueBench.h"
 #include "bench/PostgresBench.h"
 #include "bench/PrintBench.h"
 #include "bench/RawConnection.h"
@@ -136,6 +138,30 @@ void runPrintFigures(const QDir& folder)
     std::printf("\nMedian thread CPU time of the whole job (open, lines, finish, hand-over).\n\n");
 }
 
+// Tickets issued from the desk window beside the same work done by bare Qt and SQLite. Wall
+// time: both wait for the same syncs of the row, the receipt file and its folder.
+void printIssueFigures(const DatabaseConfig& config, const QDir& folder)
+{
+    constexpr int Runs = 41;
+    IssueBench bench(config, folder);
+    bench.runDesk();
+    bench.runFloor();
+    QList<double> desk;
+    QList<double> floor;
+    for (int run = 0; run < Runs; ++run) {
+        desk << bench.runDesk();
+        floor << bench.runFloor();
+    }
+    if (bench.deskReceipts() != Runs + 1 || bench.floorReceipts() != Runs + 1) {
+        throw Error(QStringLiteral("The desk or its floor did not write every receipt"));
+    }
+    printFigures({
+        {"ticket issue, Enter to PDF + row", median(desk), "QPdfWriter + row commit", median(floor), 1.1},
+    });
+    std::printf("\nMedian wall time of %d tickets each, in turns, on a database of %lld tickets.\n", Runs,
+                TinyTickets);
+}
+
 // The real ctprint-admin exporting the bench database as CSV: its wall time and the peak memory
 // (resident set) of the process, as GNU time reports it. A child's peak in getrusage() would
 // include this program's own memory, which the child has until it runs the tool.
@@ -246,6 +272,7 @@ int runBench(const QDir& folder)
     bool built = false;
     const double buildMs = wallMilliseconds([&] { built = ensureBenchDatabase(big, BigTickets); });
     ensureBenchDatabase(tiny, TinyTickets);
+    printIssueFigures(tiny, folder);
     std::printf("%lld tickets in %s (%s in %.1f s)\n", BigTickets, qPrintable(big.path),
                 built ? "built" : "reused", buildMs / 1000);
 
