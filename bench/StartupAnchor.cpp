@@ -1,6 +1,7 @@
 #include "gui/Fonts.h"
 
 #include <QApplication>
+#include <QFont>
 #include <QLineEdit>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -12,6 +13,10 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     installFontSubstitutes();
     QWidget window;
+    // The desk's window font: its substitute (WenQuanYi Micro Hei) is what both load and measure.
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setPixelSize(19);
+    window.setFont(font);
     window.setWindowTitle(QStringLiteral("ctprint start-up anchor"));
     auto* line = new QLineEdit(&window);
     auto* layout = new QVBoxLayout(&window);
