@@ -3,6 +3,19 @@
 #include "gui/ErrorBox.h"
 #include "store/SqlCipherStore.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace {
+// The check has all day: at the lowest priority it takes the processor only when the desk and
+// the display server leave it, so it never slows the start or a ticket. Linux keeps the nice value
+// per thread.
+void lowerThisThreadsPriority()
+{
+    setpriority(PRIO_PROCESS, gettid(), 19);
+}
+} // namespace
+
 StartupCheck::StartupCheck(DatabaseConfig config, QObject* parent)
     : QObject(parent)
     , m_config(std::move(config))
@@ -22,6 +35,7 @@ void StartupCheck::start()
         return;
     }
     m_thread = std::thread([this] {
+        lowerThisThreadsPriority();
         const QString problem = SqlCipherStore::quickCheck(m_config, m_cancelled);
         // Reported on the GUI thread; dropped when this object is gone first.
         QMetaObject::invokeMethod(
