@@ -344,6 +344,9 @@ QString SqlCipherStore::quickCheck(const DatabaseConfig& config, const std::atom
         const_cast<std::atomic<bool>*>(&cancelled));
     QStringList problems;
     try {
+        // The check reads each page about once: a cache of 256 KiB serves it as fast as the
+        // default 2 MiB, which the desk would otherwise carry while it runs.
+        execute(db.get(), "PRAGMA cache_size=-256");
         Statement check = prepare(db.get(), "PRAGMA quick_check");
         int stepped = SQLITE_OK;
         while ((stepped = sqlite3_step(check.get())) == SQLITE_ROW) {
