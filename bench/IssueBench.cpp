@@ -15,6 +15,7 @@
 #include <QPdfWriter>
 
 #include <chrono>
+#include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -120,7 +121,13 @@ IssueBench::IssueBench(const DatabaseConfig& config, const QDir& folder)
 
 IssueBench::~IssueBench()
 {
-    cleanUp();
+    // Also after a failed run, so that the next one starts from the same database; a failure here
+    // must not end the program from a destructor.
+    try {
+        cleanUp();
+    } catch (const Error& error) {
+        std::fprintf(stderr, "ctprint-bench: the issue figures left rows behind: %s\n", error.what());
+    }
 }
 
 double IssueBench::runDesk()

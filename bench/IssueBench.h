@@ -31,7 +31,7 @@ public:
     // Wall milliseconds of one ticket.
     double runDesk();
     double runFloor();
-    // The receipts written and the rows stored so far are removed (untimed).
+    // The receipts written and the rows stored so far are removed (untimed); also on destruction.
     void cleanUp();
 
     // Receipts and rows each side has written since the last clean-up.
