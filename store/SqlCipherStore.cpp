@@ -2,6 +2,7 @@
 
 #include "app/Error.h"
 #include "store/LikeMatch.h"
+#include "store/Pbkdf2.h"
 #include "store/SqlCipherCalls.h"
 #include "store/TicketRowReader.h"
 
@@ -188,6 +189,53 @@ QList<QByteArray> dayQueryParts(DateSearch date, bool anyPlate)
     return {select + "+日期 LIKE ?1" + plate};
 }
 
+// SQLCipher 3's page key: PBKDF2-HMAC-SHA1 of the passphrase and the file's first 16 bytes.
+constexpr int KdfIterations = 64000;
+constexpr int KeyBytes = 32;
+constexpr qsizetype SaltBytes = 16;
+
+// The salt at the start of an SQLCipher file; empty when there is none yet or it cannot be read
+// (SQLite then says what is wrong with the file).
+QByteArray fileSalt(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    QByteArray salt = file.read(SaltBytes);
+    return salt.size() == SaltBytes ? salt : QByteArray();
+}
+
+// SQLCipher's form of a raw key, x'…' in hex, which it uses as the page key without deriving.
+QByteArray rawKeySpec(QByteArray key)
+{
+    QByteArray spec = "x'" + key.toHex() + "'";
+    key.fill('\0');
+    return spec;
+}
+
+// The file opened, not yet keyed; the handle is closed even when the open failed.
+SqlCipherConnection openFile(const QString& path, int openFlags)
+{
+    sqlite3* handle = nullptr;
+    const int opened = sqlite3_open_v2(path.toUtf8().constData(), &handle, openFlags, nullptr);
+    SqlCipherConnection db(handle);
+    if (opened != SQLITE_OK) {
+        throw Error(QString::fromUtf8(db ? sqlite3_errmsg(db.get()) : sqlite3_errstr(opened)));
+    }
+    sqlite3_busy_timeout(db.get(), BusyTimeoutMs);
+    return db;
+}
+
+// Neither the open nor the key reads the file: the first statement proves the key. Each committed
+// ticket is on disk before the commit returns. SQLite's result code, its message on the handle.
+int proveKey(sqlite3* db)
+{
+    const int proved = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    return proved == SQLITE_OK ? sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr)
+                               : proved;
+}
+
 // Leaves a cached statement ready for its next use, whatever happened in between.
 class StatementReset
 {
@@ -266,22 +314,30 @@ SqlCipherConnection SqlCipherStore::openKeyed(const DatabaseConfig& config, int 
     if (config.password.isEmpty()) {
         throw Error(config.noPasswordReason);
     }
-    sqlite3* handle = nullptr;
-    const int opened = sqlite3_open_v2(config.path.toUtf8().constData(), &handle, openFlags, nullptr);
-    // The handle must be closed even when the open failed.
-    Connection db(handle);
-    if (opened != SQLITE_OK) {
-        throw Error(QString::fromUtf8(db ? sqlite3_errmsg(db.get()) : sqlite3_errstr(opened)));
+    const QByteArray passphrase = config.password.toUtf8();
+    // The page key is derived here, as SQLCipher would but in a third of the time. A file without
+    // its salt yet (a new database) or one that the key does not open (made with other cipher
+    // settings, or a wrong passphrase, whose error then comes from SQLCipher as always) is keyed
+    // with the passphrase.
+    if (const QByteArray salt = fileSalt(config.path); !salt.isEmpty()) {
+        QByteArray spec = rawKeySpec(pbkdf2HmacSha1(passphrase, salt, KdfIterations, KeyBytes));
+        Connection db = openFile(config.path, openFlags);
+        const int keyed = sqlite3_key(db.get(), spec.constData(), int(spec.size()));
+        spec.fill('\0');
+        if (keyed == SQLITE_OK && proveKey(db.get()) == SQLITE_OK) {
+            return db;
+        }
+        if (sqlite3_errcode(db.get()) != SQLITE_NOTADB) {
+            throwLastError(db.get());
+        }
     }
-    const QByteArray key = config.password.toUtf8();
-    if (sqlite3_key(db.get(), key.constData(), int(key.size())) != SQLITE_OK) {
+    Connection db = openFile(config.path, openFlags);
+    if (sqlite3_key(db.get(), passphrase.constData(), int(passphrase.size())) != SQLITE_OK) {
         throwLastError(db.get());
     }
-    sqlite3_busy_timeout(db.get(), BusyTimeoutMs);
-    // Neither the open nor the key reads the file: the first statement proves the key.
-    execute(db.get(), "SELECT count(*) FROM sqlite_master");
-    // Each committed ticket is on disk before the commit returns.
-    execute(db.get(), "PRAGMA synchronous=FULL");
+    if (proveKey(db.get()) != SQLITE_OK) {
+        throwLastError(db.get());
+    }
     return db;
 }
 

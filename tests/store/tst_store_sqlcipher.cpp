@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -71,6 +72,8 @@ private slots:
     void laterOpenRetriesConnection();
     void connectingStartedEarly_data();
     void connectingStartedEarly();
+    void keyedWhateverTheLibrarysDefaults_data();
+    void keyedWhateverTheLibrarysDefaults();
     void ticketTableProblems_data();
     void ticketTableProblems();
     void extraColumnsKeepTheirDefaults();
@@ -233,6 +236,35 @@ void TestStoreSqlcipher::connectingStartedEarly()
     // Once connected, a later start changes nothing.
     store.startConnecting();
     QCOMPARE(store.isConnected(), !takenBy.isEmpty());
+}
+
+void TestStoreSqlcipher::keyedWhateverTheLibrarysDefaults_data()
+{
+    QTest::addColumn<int>("defaultIterations");
+    QTest::newRow("SQLCipher 3's defaults: the key derived by the store") << 64000;
+    QTest::newRow("other defaults: the key derived by SQLCipher") << 4000;
+}
+
+// The store derives the page key as SQLCipher 3 does by default; under a library whose defaults
+// differ (made here with the process-wide default iteration count), the passphrase still opens
+// what that library made, and a wrong one still fails the same way.
+void TestStoreSqlcipher::keyedWhateverTheLibrarysDefaults()
+{
+    QFETCH(int, defaultIterations);
+    const auto setDefaultIterations = [](int iterations) {
+        KeyedSqlite(u":memory:"_qs, u"any"_qs)
+            .execute(u"PRAGMA cipher_default_kdf_iter = %1"_qs.arg(iterations));
+    };
+    setDefaultIterations(defaultIterations);
+    const auto restore = qScopeGuard([&] { setDefaultIterations(64000); });
+    SqlCipherStore::createDatabase(configFor(m_path));
+    SqlCipherStore(configFor(m_path)).appendTicket(ticket(u"AB123"_qs));
+
+    SqlCipherStore store(configFor(m_path));
+    QCOMPARE(store.dayQuery(u"%"_qs, u"%"_qs).size(), 1);
+    QCOMPARE(KeyedSqlite(m_path, Key).query(u"SELECT 车牌号 FROM xiaoshou"_qs), QStringList{u"AB123"_qs});
+    SqlCipherStore wrong(configFor(m_path, u"wrong key"_qs));
+    QCOMPARE(errorOf([&] { wrong.openConnection(); }), NotADatabase);
 }
 
 void TestStoreSqlcipher::ticketTableProblems_data()
