@@ -3,13 +3,16 @@
 #include "gui/ErrorBox.h"
 #include "store/SqlCipherStore.h"
 
+#include <QEvent>
+#include <QTimer>
+#include <QWidget>
+
 #include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
 // The check has all day: at the lowest priority it takes the processor only when the desk and
-// the display server leave it, so it never slows the start or a ticket. Linux keeps the nice value
-// per thread.
+// the display server leave it, so it never slows a ticket. Linux keeps the nice value per thread.
 void lowerThisThreadsPriority()
 {
     setpriority(PRIO_PROCESS, gettid(), 19);
@@ -41,6 +44,21 @@ void StartupCheck::start()
         QMetaObject::invokeMethod(
             this, [this, problem] { report(problem); }, Qt::QueuedConnection);
     });
+}
+
+void StartupCheck::startAfterFirstPaint(QWidget& window)
+{
+    window.installEventFilter(this);
+}
+
+bool StartupCheck::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Paint) {
+        watched->removeEventFilter(this);
+        // After the paint is done and on screen.
+        QTimer::singleShot(0, this, &StartupCheck::start);
+    }
+    return false;
 }
 
 void StartupCheck::report(const QString& problem)

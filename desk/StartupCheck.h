@@ -4,6 +4,8 @@
 
 #include <QObject>
 
+class QWidget;
+
 #include <atomic>
 #include <thread>
 
@@ -22,10 +24,16 @@ public:
 
     // Starts the check; does nothing for a store that has no file of its own.
     void start();
+    // Starts the check once the window has first been painted, so that it never competes with
+    // the window's coming up.
+    void startAfterFirstPaint(QWidget& window);
 
 signals:
     // The check is over; problem is empty when the file is sound.
     void finished(const QString& problem);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void report(const QString& problem);

@@ -12,17 +12,18 @@
 
 int main(int argc, char** argv)
 {
-    // Connecting (the key derivation) goes on while the application starts and the windows are
-    // built; the desk's window takes the connection where it opens it, so errors come as before.
+    Application app(argc, argv);
+    setApplicationTitle(applicationTitleFor(QCoreApplication::applicationFilePath()));
+    installFontSubstitutes();
     const Settings settings(Settings::defaultFilePath());
     const DatabaseConfig database = settings.databaseConfig();
     // Declared before the windows, so that both outlive them.
     const std::unique_ptr<TicketStore> store = createTicketStore(database);
+    // Connecting (the key derivation) goes on while the windows are built; the desk's window takes
+    // the connection where it opens it, so errors come as before. Not before the application: its
+    // start waits on the display server, and a derivation beside it slowed it by more than the
+    // derivation takes.
     store->startConnecting();
-
-    Application app(argc, argv);
-    setApplicationTitle(applicationTitleFor(QCoreApplication::applicationFilePath()));
-    installFontSubstitutes();
     PrinterLineDevice printer(createPrintTarget(settings.printerConfig()));
     // While a receipt spools or the database keeps the desk waiting, the windows stay responsive,
     // as with a printer driver's abort callback.
@@ -46,6 +47,6 @@ int main(int argc, char** argv)
     });
 
     FormCTPrint.show();
-    startupCheck.start();
+    startupCheck.startAfterFirstPaint(FormCTPrint);
     return app.exec();
 }

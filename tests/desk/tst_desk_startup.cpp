@@ -185,6 +185,31 @@ private slots:
         QCOMPARE(shown[0].icon, QMessageBox::Critical);
     }
 
+    void backgroundCheckWaitsForTheWindowsFirstPaint()
+    {
+        QTemporaryDir dir;
+        DatabaseConfig config;
+        config.path = dir.filePath(u"data.db"_qs);
+        config.password = Password;
+        createTicketDatabase(config);
+        QWidget window;
+        window.resize(200, 100);
+        StartupCheck check(config);
+        QSignalSpy finished(&check, &StartupCheck::finished);
+
+        check.startAfterFirstPaint(window);
+        // A check takes a few tens of milliseconds here: none has run while nothing is painted.
+        QVERIFY(!finished.wait(500));
+        window.show();
+
+        QVERIFY(finished.wait(20000));
+        QCOMPARE(finished.at(0).at(0).toString(), QString());
+        // Painted again, it does not check again.
+        window.update();
+        QVERIFY(!finished.wait(500));
+        QCOMPARE(finished.size(), 1);
+    }
+
     void soundDatabasePassesTheBackgroundCheck()
     {
         QTemporaryDir dir;
