@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QSettings>
 
 namespace {
@@ -17,6 +16,18 @@ constexpr QFileDevice::Permissions Group =
 constexpr QFileDevice::Permissions Others =
     QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
 constexpr uint RootId = 0;
+
+// The value of a line "Password = value" (the line trimmed), as the INI file holds it; null for
+// any other line. Read by hand: a regular expression would be compiled at every start.
+QStringView passwordValue(QStringView line)
+{
+    const QStringView key = u"Password";
+    if (!line.startsWith(key)) {
+        return {};
+    }
+    const QStringView rest = line.sliced(key.size()).trimmed();
+    return rest.startsWith(u'=') ? rest.sliced(1).trimmed() : QStringView();
+}
 } // namespace
 
 SettingsLocations SettingsLocations::ofThisProgram()
@@ -134,15 +145,14 @@ QString Settings::fileProblem() const
     }
     // Qt's INI reader takes an unquoted ";" as the start of a comment, so Password=ab;cd would
     // silently key the database with "ab". The value itself is never shown.
-    static const QRegularExpression section(QStringLiteral(R"(^\s*\[(.*)\]\s*$)"));
-    static const QRegularExpression password(QStringLiteral(R"(^\s*Password\s*=\s*(.*)$)"));
     QString current;
     for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
-        if (const auto match = section.match(line); match.hasMatch()) {
-            current = match.captured(1).trimmed();
-        } else if (const auto match = password.match(line); match.hasMatch() && current == u"Database" &&
-                                                            !match.captured(1).startsWith(u'"') &&
-                                                            match.captured(1).contains(u';')) {
+        const QStringView text = QStringView(line).trimmed();
+        if (text.startsWith(u'[') && text.endsWith(u']')) {
+            current = text.sliced(1, text.size() - 2).trimmed().toString();
+        } else if (const QStringView value = passwordValue(text); current == u"Database" && !value.isNull() &&
+                                                                  !value.startsWith(u'"') &&
+                                                                  value.contains(u';')) {
             return QStringLiteral(
                        "The database password in the settings file \"%1\" holds a \";\", which starts a "
                        "comment there; put the whole value in double quotes (Password=\"...\")")

@@ -203,6 +203,37 @@ private slots:
         QCOMPARE(settings.databaseConfig().path, SystemLayout::DatabaseFile.toString());
     }
 
+    // Qt's INI reader ends an unquoted value at ";": only such a database password is refused.
+    void unquotedSemicolonInThePassword_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("unquoted") << QByteArray("[Database]\nPassword=ab;cd\n") << true;
+        QTest::newRow("unquoted, blanks and CRLF")
+            << QByteArray("[Database]\r\n  Password \t=  ab;cd \r\n") << true;
+        QTest::newRow("section name with blanks") << QByteArray("[ Database ]\nPassword=;\n") << true;
+        QTest::newRow("quoted") << QByteArray("[Database]\nPassword=\"ab;cd\"\n") << false;
+        QTest::newRow("quoted after blanks") << QByteArray("[Database]\nPassword =  \"ab;cd\"\n") << false;
+        QTest::newRow("another section") << QByteArray("[Vendor]\nPassword=ab;cd\n") << false;
+        QTest::newRow("before any section") << QByteArray("Password=ab;cd\n[Database]\n") << false;
+        QTest::newRow("another key") << QByteArray("[Database]\nPasswords=ab;cd\nPath=a;b\n") << false;
+        QTest::newRow("a comment line") << QByteArray("[Database]\n;Password=ab;cd\n") << false;
+        QTest::newRow("no semicolon") << QByteArray("[Database]\nPassword=abcd\n") << false;
+    }
+    void unquotedSemicolonInThePassword()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(bool, refused);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"ctprint.ini"_qs);
+        writeFile(path, content);
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+
+        const QString problem = Settings(path).databaseConfig().settingsProblem;
+
+        QCOMPARE(problem.contains(u"holds a \";\""_qs), refused);
+    }
+
     void missingFileGivesDefaults()
     {
         QTemporaryDir dir;
