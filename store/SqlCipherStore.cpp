@@ -194,16 +194,23 @@ constexpr int KdfIterations = 64000;
 constexpr int KeyBytes = 32;
 constexpr qsizetype SaltBytes = 16;
 
-// The salt at the start of an SQLCipher file; empty when there is none yet or it cannot be read
-// (SQLite then says what is wrong with the file).
-QByteArray fileSalt(const QString& path)
+// The salt at the start of an open SQLCipher file, read through SQLite's own descriptor: opening
+// and closing the file beside SQLite would drop every lock this process holds on it (POSIX locks
+// belong to the process), leaving another program free to checkpoint and delete the WAL under a
+// connection still using it. Empty when the file has no salt yet or cannot be read (SQLite then
+// says what is wrong with it).
+QByteArray fileSalt(sqlite3* db)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    sqlite3_file* file = nullptr;
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file ||
+        !file->pMethods) {
         return {};
     }
-    QByteArray salt = file.read(SaltBytes);
-    return salt.size() == SaltBytes ? salt : QByteArray();
+    QByteArray salt(SaltBytes, Qt::Uninitialized);
+    if (file->pMethods->xRead(file, salt.data(), int(salt.size()), 0) != SQLITE_OK) {
+        return {};
+    }
+    return salt;
 }
 
 // SQLCipher's form of a raw key, x'…' in hex, which it uses as the page key without deriving.
@@ -319,9 +326,9 @@ SqlCipherConnection SqlCipherStore::openKeyed(const DatabaseConfig& config, int 
     // its salt yet (a new database) or one that the key does not open (made with other cipher
     // settings, or a wrong passphrase, whose error then comes from SQLCipher as always) is keyed
     // with the passphrase.
-    if (const QByteArray salt = fileSalt(config.path); !salt.isEmpty()) {
+    Connection db = openFile(config.path, openFlags);
+    if (const QByteArray salt = fileSalt(db.get()); !salt.isEmpty()) {
         QByteArray spec = rawKeySpec(pbkdf2HmacSha1(passphrase, salt, KdfIterations, KeyBytes));
-        Connection db = openFile(config.path, openFlags);
         const int keyed = sqlite3_key(db.get(), spec.constData(), int(spec.size()));
         spec.fill('\0');
         if (keyed == SQLITE_OK && proveKey(db.get()) == SQLITE_OK) {
@@ -330,8 +337,9 @@ SqlCipherConnection SqlCipherStore::openKeyed(const DatabaseConfig& config, int 
         if (sqlite3_errcode(db.get()) != SQLITE_NOTADB) {
             throwLastError(db.get());
         }
+        // A handle keyed once is not keyed again: the passphrase gets a new one.
+        db = openFile(config.path, openFlags);
     }
-    Connection db = openFile(config.path, openFlags);
     if (sqlite3_key(db.get(), passphrase.constData(), int(passphrase.size())) != SQLITE_OK) {
         throwLastError(db.get());
     }

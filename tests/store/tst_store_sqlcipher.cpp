@@ -74,6 +74,8 @@ private slots:
     void connectingStartedEarly();
     void keyedWhateverTheLibrarysDefaults_data();
     void keyedWhateverTheLibrarysDefaults();
+    void anotherConnectionKeepsThisProcesssLocks_data();
+    void anotherConnectionKeepsThisProcesssLocks();
     void ticketTableProblems_data();
     void ticketTableProblems();
     void extraColumnsKeepTheirDefaults();
@@ -265,6 +267,42 @@ void TestStoreSqlcipher::keyedWhateverTheLibrarysDefaults()
     QCOMPARE(KeyedSqlite(m_path, Key).query(u"SELECT 车牌号 FROM xiaoshou"_qs), QStringList{u"AB123"_qs});
     SqlCipherStore wrong(configFor(m_path, u"wrong key"_qs));
     QCOMPARE(errorOf([&] { wrong.openConnection(); }), NotADatabase);
+}
+
+void TestStoreSqlcipher::anotherConnectionKeepsThisProcesssLocks_data()
+{
+    QTest::addColumn<QString>("second");
+    QTest::newRow("the damage check") << u"check"_qs;
+    QTest::newRow("a second store") << u"store"_qs;
+}
+
+// POSIX locks belong to the process: had keying a second connection opened and closed the file
+// beside SQLite, the first connection would lose its lock, and another program closing the file
+// would checkpoint and delete the WAL that connection still uses.
+void TestStoreSqlcipher::anotherConnectionKeepsThisProcesssLocks()
+{
+    QFETCH(QString, second);
+    SqlCipherStore::createDatabase(configFor(m_path));
+    SqlCipherStore store(configFor(m_path));
+    store.appendTicket(ticket(u"AB123"_qs));
+    QVERIFY(QFile::exists(m_path + u"-wal"_qs));
+
+    if (second == u"check"_qs) {
+        const std::atomic<bool> cancelled = false;
+        QCOMPARE(SqlCipherStore::quickCheck(configFor(m_path), cancelled), QString());
+    } else {
+        SqlCipherStore(configFor(m_path)).openConnection();
+    }
+    QProcess other;
+    other.start(u"sqlcipher"_qs, {m_path});
+    other.write("PRAGMA key = '" + Key.toUtf8() + "';\nSELECT count(*) FROM xiaoshou;\n");
+    other.closeWriteChannel();
+    QVERIFY(other.waitForFinished());
+    QVERIFY2(other.readAllStandardOutput().contains("1"), other.readAllStandardError().constData());
+
+    QVERIFY(QFile::exists(m_path + u"-wal"_qs));
+    store.appendTicket(ticket(u"CD456"_qs));
+    QCOMPARE(store.dayQuery(u"%"_qs, u"%"_qs).size(), 2);
 }
 
 void TestStoreSqlcipher::ticketTableProblems_data()
