@@ -1,6 +1,8 @@
 #include "bench/IssueBench.h"
 
 #include "app/Error.h"
+#include "app/FolderSync.h"
+#include "bench/BenchClock.h"
 #include "bench/RawConnection.h"
 #include "print/PdfFileTarget.h"
 #include "receipts/TicketReceipt.h"
@@ -62,18 +64,6 @@ public:
 private:
     QList<QPair<int, QString>>& m_lines;
 };
-
-void syncOrThrow(int descriptor, const QString& what)
-{
-    if (descriptor < 0 || ::fsync(descriptor) != 0) {
-        throw Error(QStringLiteral("The floor could not sync %1").arg(what));
-    }
-}
-
-double wallMillisecondsSince(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
 
 QString floorFolder(const QDir& folder)
 {
@@ -140,7 +130,7 @@ double IssueBench::runDesk()
     const auto start = std::chrono::steady_clock::now();
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
     QCoreApplication::sendEvent(attendant, &press);
-    const double elapsed = wallMillisecondsSince(start);
+    const double elapsed = millisecondsSince(start);
     QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
     QCoreApplication::sendEvent(attendant, &release);
     return elapsed;
@@ -180,19 +170,20 @@ double IssueBench::runFloor()
     const QString part = QDir(folder).filePath(QStringLiteral(".receipt.part"));
     const int file =
         ::open(QFile::encodeName(part).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (file < 0 || ::write(file, pdf.constData(), size_t(pdf.size())) != pdf.size()) {
+    const bool written =
+        file >= 0 && ::write(file, pdf.constData(), size_t(pdf.size())) == pdf.size() && ::fsync(file) == 0;
+    if (file >= 0) {
+        ::close(file);
+    }
+    if (!written) {
         throw Error(QStringLiteral("The floor could not write its receipt"));
     }
-    syncOrThrow(file, QStringLiteral("its receipt"));
-    ::close(file);
     m_raw->execute("COMMIT");
-    if (::rename(QFile::encodeName(part).constData(), QFile::encodeName(name).constData()) != 0) {
-        throw Error(QStringLiteral("The floor could not rename its receipt"));
+    if (::rename(QFile::encodeName(part).constData(), QFile::encodeName(name).constData()) != 0 ||
+        !syncFolder(folder)) {
+        throw Error(QStringLiteral("The floor could not keep its receipt"));
     }
-    const int directory = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    syncOrThrow(directory, QStringLiteral("its folder"));
-    ::close(directory);
-    return wallMillisecondsSince(start);
+    return millisecondsSince(start);
 }
 
 void IssueBench::cleanUp()

@@ -1,5 +1,6 @@
 #include "bench/StatisticsBench.h"
 
+#include "bench/BenchClock.h"
 #include "bench/PlainTicketModel.h"
 #include "bench/RawConnection.h"
 #include "print/PdfFileTarget.h"
@@ -47,7 +48,7 @@ double enterToPaint(QWidget* field, QTableView* grid)
     while (!watcher.painted()) {
         QCoreApplication::processEvents();
     }
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    return millisecondsSince(start);
 }
 } // namespace
 

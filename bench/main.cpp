@@ -6,6 +6,7 @@
 
 #include "app/Error.h"
 #include "app/Settings.h"
+#include "bench/BenchClock.h"
 #include "bench/BenchDatabase.h"
 #include "bench/IssueBench.h"
 #include "bench/PostgresBench.h"
@@ -48,7 +49,7 @@ double wallMilliseconds(const Action& action)
 {
     const auto start = std::chrono::steady_clock::now();
     action();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    return millisecondsSince(start);
 }
 
 // CPU time of this thread: for work that never waits, it leaves out the time other programs on

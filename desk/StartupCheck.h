@@ -4,10 +4,10 @@
 
 #include <QObject>
 
-class QWidget;
-
 #include <atomic>
 #include <thread>
+
+class QWidget;
 
 // Looks for damage in the database file on a thread of its own once the desk is up, so that a
 // damaged database is found at the start of the day, not when the statistics fail at its end.

@@ -152,7 +152,6 @@ DayQueryPlan planDayQuery(const QByteArray& datePattern, const QByteArray& plate
     return plan;
 }
 
-// The statement of a plan: the date pattern is ?1, the plate pattern ?2, the range ?3 to ?4.
 // A day query's patterns in the UTF-8 the statements bind, with the plan they give.
 struct DayPatterns
 {
@@ -169,7 +168,7 @@ struct DayPatterns
 
 // The day query's parts, run one after the other: the TEXT dates of a prefix's range, then its
 // BLOB dates (a seek that finds nothing in a desk's own database). Two statements cost less than
-// one UNION ALL of both.
+// one UNION ALL of both. The date pattern is ?1, the plate pattern ?2, the range ?3 to ?4.
 QList<QByteArray> dayQueryParts(DateSearch date, bool anyPlate)
 {
     // A plate pattern of only "%" matches any plate but NULL, which the reading loop skips: that

@@ -43,6 +43,16 @@ QStringList texts(const QList<MessageBox::Shown>& shown)
     return result;
 }
 
+// A new ticket database in the folder, as the setup tool makes it.
+DatabaseConfig newDatabase(const QTemporaryDir& dir)
+{
+    DatabaseConfig config;
+    config.path = dir.filePath(u"data.db"_qs);
+    config.password = Password;
+    createTicketDatabase(config);
+    return config;
+}
+
 // Starts the desk as the program does, on these settings, and tries one issue.
 StartupResult startDesk(const QString& settingsPath)
 {
@@ -159,10 +169,7 @@ private slots:
     void damagedPageIsFoundInTheBackground()
     {
         QTemporaryDir dir;
-        DatabaseConfig config;
-        config.path = dir.filePath(u"data.db"_qs);
-        config.password = Password;
-        createTicketDatabase(config);
+        const DatabaseConfig config = newDatabase(dir);
         {
             const auto store = createTicketStore(config);
             for (int i = 0; i < 400; ++i) {
@@ -188,10 +195,7 @@ private slots:
     void backgroundCheckWaitsForTheWindowsFirstPaint()
     {
         QTemporaryDir dir;
-        DatabaseConfig config;
-        config.path = dir.filePath(u"data.db"_qs);
-        config.password = Password;
-        createTicketDatabase(config);
+        const DatabaseConfig config = newDatabase(dir);
         QWidget window;
         window.resize(200, 100);
         StartupCheck check(config);
@@ -213,10 +217,7 @@ private slots:
     void soundDatabasePassesTheBackgroundCheck()
     {
         QTemporaryDir dir;
-        DatabaseConfig config;
-        config.path = dir.filePath(u"data.db"_qs);
-        config.password = Password;
-        createTicketDatabase(config);
+        const DatabaseConfig config = newDatabase(dir);
         StartupCheck check(config);
         QSignalSpy finished(&check, &StartupCheck::finished);
         check.start();
