@@ -306,8 +306,18 @@ void TFormXiaoShouSum::fitOuterSizeAndCentre()
 {
     // The design gives the outer size, frame included.
     const QSize frame = frameGeometry().size() - size();
-    m_framed = !frame.isNull();
-    resize(m_outerSize - frame);
+    // Openbox can report its frame at 1 x 1 before it has sized it: a frame smaller than the
+    // window is none yet, and the next move or resize brings the real one.
+    if (frame.width() < 0 || frame.height() < 0) {
+        return;
+    }
+    // Settled once framed at the design's outer size. A window manager may answer the first request
+    // with the size the window had, so it is asked again, a few times at most.
+    const bool fits = frameGeometry().size() == m_outerSize;
+    m_framed = !frame.isNull() && (fits || ++m_fitRequests > MaxFitRequests);
+    if (!fits) {
+        resize(m_outerSize - frame);
+    }
     placeAtScreenCentre();
 }
 

@@ -71,4 +71,7 @@ private:
     QSize m_outerSize;
     bool m_shownBefore = false;
     bool m_framed = false;
+    // Outer sizes asked of the window manager since it framed the window.
+    int m_fitRequests = 0;
+    static constexpr int MaxFitRequests = 3;
 };
