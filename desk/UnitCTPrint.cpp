@@ -8,13 +8,36 @@
 #include "gui/Pictures.h"
 #include "store/TicketStore.h"
 
+#include <QApplication>
 #include <QDateTime>
 #include <QDesktopServices>
+#include <QFont>
 #include <QIcon>
 #include <QKeyEvent>
+#include <QPalette>
 #include <QRegularExpression>
 
 namespace {
+// In every state of the widget, as a style sheet's colour is.
+void setColour(QWidget& widget, QPalette::ColorRole role, const QColor& colour)
+{
+    QPalette palette = widget.palette();
+    palette.setColor(role, colour);
+    widget.setPalette(palette);
+}
+
+// The application's colour for this role, not the one the window passes on: the fields' frames are
+// drawn from the window colour, and keep the system's grey on the desk's blue.
+void useApplicationColour(QWidget& widget, QPalette::ColorRole role)
+{
+    const QPalette application = QApplication::palette(&widget);
+    QPalette palette = widget.palette();
+    for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        palette.setColor(group, role, application.color(group, role));
+    }
+    widget.setPalette(palette);
+}
+
 bool isEnter(const QKeyEvent& key)
 {
     return key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter;
@@ -33,6 +56,7 @@ TFormCTPrint::TFormCTPrint(const Settings& settings, TicketStore& connection, Pr
     Q_INIT_RESOURCE(resources);
     setObjectName(QStringLiteral("FormCTPrint"));
     m_ui->setupUi(this);
+    applyFontsAndColours();
     setWindowIcon(QIcon(resourcePicture(QStringLiteral(":/icon.png"))));
     m_ui->Image1->setPixmap(resourcePicture(QStringLiteral(":/background.png")));
     setWindowTitle(QStringLiteral("支持所有的POS58小票打印机(需安装驱动)") + QStringLiteral("  ") +
@@ -199,6 +223,41 @@ void TFormCTPrint::resetEntryFields()
     m_ui->Edit4->clear();
     m_ui->Edit6->clear();
     m_ui->Edit2->setFocus();
+}
+
+void TFormCTPrint::applyFontsAndColours()
+{
+    // Set here, not by a style sheet: one puts every widget under a style that resolves its rules
+    // again at each polish, which cost the start several milliseconds. Sizes are in pixels, which
+    // a form's font property cannot give.
+    QFont window(QStringLiteral("MS Sans Serif"));
+    window.setPixelSize(19);
+    setFont(window);
+
+    QFont heading(window);
+    heading.setBold(true);
+    heading.setPixelSize(24);
+    m_ui->Label4->setFont(heading);
+    m_ui->Label6->setFont(heading);
+    setColour(*m_ui->Label4, QPalette::WindowText, QColor(0xFF, 0xFF, 0x00));
+    setColour(*m_ui->Label6, QPalette::WindowText, QColor(0xFF, 0x00, 0x00));
+
+    QFont credit(QStringLiteral("宋体"));
+    credit.setPixelSize(16);
+    m_ui->Label5->setFont(credit);
+    setColour(*m_ui->Label5, QPalette::WindowText, QColor(0x00, 0x00, 0x80));
+    setColour(*m_ui->Label5, QPalette::Window, QColor(0xFF, 0x80, 0x00));
+
+    QFont caption(window);
+    caption.setBold(true);
+    caption.setPixelSize(16);
+    for (QWidget* button : {m_ui->FlatSpeedButton1, m_ui->FlatSpeedButton2}) {
+        button->setFont(caption);
+        setColour(*button, QPalette::ButtonText, Qt::white);
+    }
+    for (QLineEdit* field : findChildren<QLineEdit*>()) {
+        useApplicationColour(*field, QPalette::Window);
+    }
 }
 
 void TFormCTPrint::sizeLabelsToText()

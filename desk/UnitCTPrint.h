@@ -60,6 +60,7 @@ private:
     void Label5Click();
 
     void refreshClock();
+    void applyFontsAndColours();
     void sizeLabelsToText();
     void applyFixedFrame();
     TicketRecord enteredTicket() const;

@@ -11,9 +11,11 @@
 #include "support/WindowTests.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDesktopServices>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -375,6 +377,56 @@ private slots:
         for (const char* name : {"Label1", "Label2", "Label3", "Label7", "Label8"}) {
             const auto* label = desk.form->findChild<QLabel*>(QString::fromLatin1(name));
             QCOMPARE(label->size(), label->sizeHint());
+        }
+    }
+
+    void fontsAndColoursOfTheDesign_data()
+    {
+        QTest::addColumn<QString>("widget");
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<int>("pixelSize");
+        QTest::addColumn<bool>("bold");
+        QTest::addColumn<QPalette::ColorRole>("role");
+        QTest::addColumn<QColor>("colour");
+        QTest::newRow("window") << u"FormCTPrint"_qs << u"MS Sans Serif"_qs << 19 << false << QPalette::Window
+                                << QColor(193, 215, 253);
+        QTest::newRow("label") << u"Label1"_qs << u"MS Sans Serif"_qs << 19 << false << QPalette::Window
+                               << QColor(193, 215, 253);
+        // A field's frame is drawn from its window colour: the system's grey, not the desk's blue.
+        QTest::newRow("field") << u"Edit2"_qs << u"MS Sans Serif"_qs << 19 << false << QPalette::Window
+                               << QApplication::palette().color(QPalette::Window);
+        QTest::newRow("title") << u"Label4"_qs << u"MS Sans Serif"_qs << 24 << true << QPalette::WindowText
+                               << QColor(0xFF, 0xFF, 0x00);
+        QTest::newRow("title shadow") << u"Label6"_qs << u"MS Sans Serif"_qs << 24 << true
+                                      << QPalette::WindowText << QColor(0xFF, 0x00, 0x00);
+        QTest::newRow("credit text") << u"Label5"_qs << u"宋体"_qs << 16 << false << QPalette::WindowText
+                                     << QColor(0x00, 0x00, 0x80);
+        QTest::newRow("credit bar") << u"Label5"_qs << u"宋体"_qs << 16 << false << QPalette::Window
+                                    << QColor(0xFF, 0x80, 0x00);
+        QTest::newRow("statistics button") << u"FlatSpeedButton1"_qs << u"MS Sans Serif"_qs << 16 << true
+                                           << QPalette::ButtonText << QColor(Qt::white);
+        QTest::newRow("issue button") << u"FlatSpeedButton2"_qs << u"MS Sans Serif"_qs << 16 << true
+                                      << QPalette::ButtonText << QColor(Qt::white);
+    }
+
+    void fontsAndColoursOfTheDesign()
+    {
+        QFETCH(QString, widget);
+        QFETCH(QString, family);
+        QFETCH(int, pixelSize);
+        QFETCH(bool, bold);
+        QFETCH(QPalette::ColorRole, role);
+        QFETCH(QColor, colour);
+        DeskFixture desk;
+        desk.show();
+        const QWidget* found =
+            widget == desk.form->objectName() ? desk.form.get() : desk.form->findChild<QWidget*>(widget);
+        QVERIFY(found);
+        QCOMPARE(found->font().family(), family);
+        QCOMPARE(found->font().pixelSize(), pixelSize);
+        QCOMPARE(found->font().bold(), bold);
+        for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+            QCOMPARE(found->palette().color(group, role), colour);
         }
     }
 
