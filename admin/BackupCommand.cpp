@@ -2,7 +2,7 @@
 
 #include "app/Error.h"
 #include "app/Settings.h"
-#include "store/SqlCipherMaintenance.h"
+#include "store/SqlCipherModule.h"
 
 QString runBackup(const QString& settingsPath, const QString& target)
 {
@@ -17,7 +17,7 @@ QString runBackup(const QString& settingsPath, const QString& target)
     if (!config.isSqlCipher()) {
         throw Error(QStringLiteral("Unknown database backend: %1").arg(config.backend));
     }
-    const qint64 tickets = SqlCipherMaintenance::backup(config, target);
+    const qint64 tickets = sqlCipherModule().backup(config, target);
     return QStringLiteral(
                "Backed up %1 tickets to %2; the copy opens with the database's password and passes "
                "the integrity check")

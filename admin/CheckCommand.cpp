@@ -4,7 +4,7 @@
 #include "app/Error.h"
 #include "app/Settings.h"
 #include "store/PostgresModule.h"
-#include "store/SqlCipherMaintenance.h"
+#include "store/SqlCipherModule.h"
 
 #include <cstdio>
 
@@ -35,7 +35,7 @@ CheckFindings settingsFindings(const Settings& settings, const DatabaseConfig& c
 CheckFindings databaseFindings(const DatabaseConfig& config)
 {
     if (config.isSqlCipher()) {
-        return SqlCipherMaintenance::check(config);
+        return sqlCipherModule().check(config);
     }
     if (config.isPostgreSql()) {
         try {

@@ -1,8 +1,9 @@
 #include "admin/PasswordCommand.h"
 
 #include "app/Error.h"
+#include "app/FolderSync.h"
 #include "app/Settings.h"
-#include "store/SqlCipherMaintenance.h"
+#include "store/SqlCipherModule.h"
 
 #include <QSettings>
 
@@ -21,7 +22,7 @@ QString pendingPassword(const Settings& settings)
 void storeValue(Settings& settings, QStringView key, const QString& value)
 {
     settings.setValue(key, value);
-    SqlCipherMaintenance::syncFolderOf(settings.filePath());
+    syncFolderOf(settings.filePath());
 }
 
 void removePendingPassword(const Settings& settings)
@@ -32,7 +33,7 @@ void removePendingPassword(const Settings& settings)
     if (file.status() != QSettings::NoError) {
         throw Error(QStringLiteral("Cannot write the settings file \"%1\"").arg(settings.filePath()));
     }
-    SqlCipherMaintenance::syncFolderOf(settings.filePath());
+    syncFolderOf(settings.filePath());
 }
 
 const QString StaysInRollbackMode =
@@ -47,7 +48,7 @@ QString finishInterruptedChange(Settings& settings, const DatabaseConfig& config
     if (pending.isEmpty()) {
         return {};
     }
-    if (SqlCipherMaintenance::opensWith(config, pending)) {
+    if (sqlCipherModule().opensWith(config, pending)) {
         storeValue(settings, SettingsKey::DatabasePassword, pending);
         removePendingPassword(settings);
         DatabaseConfig rekeyed = config;
@@ -55,9 +56,9 @@ QString finishInterruptedChange(Settings& settings, const DatabaseConfig& config
         return QStringLiteral("Finished the password change that was interrupted: the database \"%1\" opens "
                               "with the new password now stored in %2%3")
             .arg(config.path, settings.filePath(),
-                 SqlCipherMaintenance::useWalJournal(rekeyed) ? QString() : StaysInRollbackMode);
+                 sqlCipherModule().useWalJournal(rekeyed) ? QString() : StaysInRollbackMode);
     }
-    if (!SqlCipherMaintenance::opensWith(config, config.password)) {
+    if (!sqlCipherModule().opensWith(config, config.password)) {
         throw Error(
             QStringLiteral("Neither the password nor the pending password in %1 opens the database \"%2\"")
                 .arg(settings.filePath(), config.path));
@@ -100,7 +101,7 @@ QString runPassword(const QString& settingsPath, const QString& newPassword, boo
     if (const QString finished = finishInterruptedChange(settings, config); !finished.isEmpty()) {
         return finished;
     }
-    if (!SqlCipherMaintenance::opensWith(config, config.password)) {
+    if (!sqlCipherModule().opensWith(config, config.password)) {
         throw Error(QStringLiteral("The password in %1 does not open the database \"%2\"")
                         .arg(settings.filePath(), config.path));
     }
@@ -114,7 +115,7 @@ QString runPassword(const QString& settingsPath, const QString& newPassword, boo
     storeValue(settings, PendingPasswordKey, newPassword);
     bool inWalMode = false;
     try {
-        inWalMode = SqlCipherMaintenance::rekey(config, newPassword);
+        inWalMode = sqlCipherModule().rekey(config, newPassword);
     } catch (const Error&) {
         // Refused or rolled back: the old password is still the database's.
         removePendingPassword(settings);

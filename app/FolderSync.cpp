@@ -1,6 +1,10 @@
 #include "app/FolderSync.h"
 
+#include "app/Error.h"
+
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -14,4 +18,12 @@ bool syncFolder(const QString& path)
     const bool synced = ::fsync(folder) == 0;
     ::close(folder);
     return synced;
+}
+
+void syncFolderOf(const QString& filePath)
+{
+    if (!syncFolder(QFileInfo(filePath).absolutePath())) {
+        throw Error(QStringLiteral("Cannot write the folder of \"%1\" through to the disk")
+                        .arg(QDir::toNativeSeparators(filePath)));
+    }
 }

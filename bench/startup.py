@@ -3,7 +3,7 @@
 
 usage: startup.py BIN_DIR [ROUNDS [BIG_DATABASE]]   (DISPLAY: an X server, e.g. Xvfb, without other load)
 
-BIN_DIR holds ctprint, ctprint-admin and ctprint-bench-anchor. The desk runs on a new SQLCipher
+BIN_DIR holds ctprint, ctprint-admin, libctprint-sqlcipher.so and ctprint-bench-anchor. The desk runs on a new SQLCipher
 database of its own printing PDF files, and, given BIG_DATABASE (the 1,000,000 tickets ctprint-bench
 builds, by default /tmp/ctprint-bench/tickets-1m.db when it is there), once more on that one. The
 programs start in turns; the time runs from just before the process is started to the X server's
@@ -106,7 +106,7 @@ DEFAULT_BIG_DATABASE = "/tmp/ctprint-bench/tickets-1m.db"
 def prepare_desk(bin_dir, work, database=None):
     """A desk in a folder of its own: its settings are the ones beside it."""
     os.makedirs(work)
-    for program in ("ctprint", "ctprint-admin"):
+    for program in ("ctprint", "ctprint-admin", "libctprint-sqlcipher.so"):
         shutil.copy2(os.path.join(bin_dir, program), work)
     settings = os.path.join(work, "ctprint.ini")
     text = "[Printer]\nPdfDirectory=receipts\n[Vendor]\nCaptionContact=bench\n"

@@ -1,7 +1,7 @@
 #include "desk/StartupCheck.h"
 
 #include "gui/ErrorBox.h"
-#include "store/SqlCipherStore.h"
+#include "store/SqlCipherModule.h"
 
 #include <QEvent>
 #include <QTimer>
@@ -39,7 +39,14 @@ void StartupCheck::start()
     }
     m_thread = std::thread([this] {
         lowerThisThreadsPriority();
-        const QString problem = SqlCipherStore::quickCheck(m_config, m_cancelled);
+        QString problem;
+        try {
+            problem = sqlCipherModule().quickCheck(m_config, m_cancelled);
+        } catch (const Error&) {
+            // Without the store's module there is no file to check; the desk says why it has no
+            // database.
+            return;
+        }
         // Reported on the GUI thread; dropped when this object is gone first.
         QMetaObject::invokeMethod(
             this, [this, problem] { report(problem); }, Qt::QueuedConnection);

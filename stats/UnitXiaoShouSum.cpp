@@ -296,7 +296,7 @@ bool TFormXiaoShouSum::event(QEvent* event)
     // activates it: the first time a frame shows, the size and place are made again with it.
     const QEvent::Type type = event->type();
     if ((type == QEvent::WindowActivate || type == QEvent::Move || type == QEvent::Resize) && m_shownBefore &&
-        !m_framed && frameGeometry() != geometry()) {
+        frameGeometry() != geometry() && (!m_framed || frameGrewAroundTheFittedSize())) {
         fitOuterSizeAndCentre();
     }
     return handled;
@@ -318,7 +318,17 @@ void TFormXiaoShouSum::fitOuterSizeAndCentre()
     if (!fits) {
         resize(m_outerSize - frame);
     }
+    m_fittedFrame = frame;
     placeAtScreenCentre();
+}
+
+bool TFormXiaoShouSum::frameGrewAroundTheFittedSize() const
+{
+    // A window manager may frame the window in steps (its borders, then its title bar). The size is
+    // fitted again only while the window keeps the size given to it: one the user resized or
+    // maximised stays as it is.
+    const QSize frame = frameGeometry().size() - size();
+    return frame != m_fittedFrame && size() == m_outerSize - m_fittedFrame;
 }
 
 void TFormXiaoShouSum::placeAtScreenCentre()

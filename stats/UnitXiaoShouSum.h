@@ -54,6 +54,7 @@ private:
     void applyDesignMetrics();
     void setUpGrid();
     void fitOuterSizeAndCentre();
+    bool frameGrewAroundTheFittedSize() const;
     void placeAtScreenCentre();
     void followCursor(int row);
 
@@ -74,4 +75,6 @@ private:
     // Outer sizes asked of the window manager since it framed the window.
     int m_fitRequests = 0;
     static constexpr int MaxFitRequests = 3;
+    // The frame the size was last fitted to.
+    QSize m_fittedFrame;
 };

@@ -229,12 +229,4 @@ CheckFindings check(const DatabaseConfig& config)
     return findings;
 }
 
-void syncFolderOf(const QString& filePath)
-{
-    if (!syncFolder(QFileInfo(filePath).absolutePath())) {
-        throw Error(QStringLiteral("Cannot write the folder of \"%1\" through to the disk")
-                        .arg(nativePath(filePath)));
-    }
-}
-
 } // namespace SqlCipherMaintenance

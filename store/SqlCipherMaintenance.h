@@ -30,7 +30,4 @@ bool useWalJournal(const DatabaseConfig& config);
 // last one's date and time.
 CheckFindings check(const DatabaseConfig& config);
 
-// Writes the entries of the folder holding the file (one renamed into it) through to the disk.
-void syncFolderOf(const QString& filePath);
-
 } // namespace SqlCipherMaintenance

@@ -303,6 +303,8 @@ void TestAdminInit::defaultSettingsLieBesideTheProgram()
     }
     const QString program = m_dir->filePath(u"ctprint-admin"_qs);
     QVERIFY(QFile::copy(QStringLiteral(CTPRINT_ADMIN_PATH), program));
+    QVERIFY(QFile::copy(QStringLiteral(CTPRINT_SQLCIPHER_MODULE_PATH),
+                        m_dir->filePath(u"libctprint-sqlcipher.so"_qs)));
     if (settingsWritten) {
         Settings(m_settingsPath).setValue(SettingsKey::CaptionContact, u"beside"_qs);
     }

@@ -25,7 +25,7 @@ fail() {
 # is the [Printer] section's key=value (PDF receipts in receipts/ unless given).
 start_desk() {
     local printer=${1:-PdfDirectory=receipts}
-    cp "$BIN/ctprint" "$BIN/ctprint-admin" "$work/"
+    cp "$BIN/ctprint" "$BIN/ctprint-admin" "$BIN/libctprint-sqlcipher.so" "$work/"
     (umask 077 && printf '[Printer]\n%s\n[Vendor]\nCaptionContact=e2e\n' "$printer" >"$work/ctprint.ini")
     "$work/ctprint-admin" init --settings "$work/ctprint.ini" >/dev/null
     password=$(sed -n 's/^Password=//p' "$work/ctprint.ini")

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The real programs load the PostgreSQL and CUPS modules only when the settings use them: a desk on
 # the embedded store printing PDF files maps neither chain although the modules lie beside it, nor
-# Qt Network or Qt PrintSupport, and
-# a setup tool told to use PostgreSQL without its module says so instead of failing to start.
+# Qt Network or Qt PrintSupport; a desk without its store's module starts and says it has no
+# database, and a setup tool told to use PostgreSQL without its module says so instead of failing
+# to start.
 # Usage: modules_e2e.sh BIN_DIR   (needs CTPRINT_TEST_DISPLAY or DISPLAY)
 set -euo pipefail
 BIN=$1
@@ -13,7 +14,8 @@ cp "$BIN"/libctprint-postgres.so "$BIN"/libctprint-cups.so "$work/"
 start_desk
 maps=$(cat "/proc/$desk_pid/maps")
 grep -q 'libsqlcipher' <<<"$maps" || fail "the desk's maps do not list SQLCipher: is this the desk?"
-if mapped=$(grep -oE '[^/ ]*(libpq|libpqxx|libcups|libctprint-)[^/ ]*$' <<<"$maps" | sort -u) && [ -n "$mapped" ]; then
+if mapped=$(grep -oE '[^/ ]*(libpq|libpqxx|libcups|libctprint-postgres|libctprint-cups)[^/ ]*$' <<<"$maps" | sort -u) &&
+    [ -n "$mapped" ]; then
     fail "a desk on SQLCipher and PDF maps: $mapped"
 fi
 # The receipt printer on the network needs no Qt Network, with its Kerberos and TLS chain, and
@@ -23,6 +25,15 @@ if mapped=$(grep -oE '[^/ ]*(libQt6Network|libQt6PrintSupport|libgssapi|libkrb5|
     fail "a desk on SQLCipher and PDF maps: $mapped"
 fi
 close_desk
+
+rm "$work/libctprint-sqlcipher.so"
+"$work/ctprint" >>"$work/desk.log" 2>&1 &
+desk_pid=$!
+find_window '^Error$' >/dev/null || fail "a desk without the SQLCipher module showed no connection error: $(tail -n 5 "$work/desk.log")"
+kill -0 "$desk_pid" 2>/dev/null || fail "a desk without the SQLCipher module ended: $(tail -n 5 "$work/desk.log")"
+kill "$desk_pid"
+wait "$desk_pid" 2>/dev/null || true
+desk_pid=
 
 # A folder holding the setup tool alone: no module beside it, none installed relative to it.
 mkdir "$work/alone"
@@ -36,4 +47,4 @@ for command in init check; do
     grep -qF 'The PostgreSQL store cannot be loaded: libctprint-postgres.so is not installed' <<<"$output" ||
         fail "$command without the PostgreSQL module said: $output"
 done
-echo "4 passed, 0 failed"
+echo "5 passed, 0 failed"

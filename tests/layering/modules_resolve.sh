@@ -11,7 +11,7 @@ defined() {
 status=0
 for module in "$@"; do
     missing=$(comm -23 <(nm -D --undefined-only "$module" | awk '$1 == "U" { sub(/@.*/, "", $2); print $2 }' | sort -u) \
-        <({ defined "$program"; for library in $(ldd "$module" | awk '/=>/ { print $3 }'); do defined "$library"; done; } | sort -u))
+        <({ defined "$program"; for library in $(ldd "$module" | awk '/=>/ { print $3 } !/=>/ && $1 ~ /^\// { print $1 }'); do defined "$library"; done; } | sort -u))
     if [ -n "$missing" ]; then
         echo "$(basename "$module") needs what $(basename "$program") does not export:"
         c++filt <<<"$missing"

@@ -104,11 +104,11 @@ done
 # The modules lie in the private library folder, and the package depends on the libraries they
 # load although no program links them.
 modules=/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH 2>/dev/null || gcc -print-multiarch)/ctprint
-for module in libctprint-postgres.so libctprint-cups.so; do
+for module in libctprint-sqlcipher.so libctprint-postgres.so libctprint-cups.so; do
     [ -f "$modules/$module" ] || fail "the package did not install $modules/$module"
 done
 depends=$(dpkg-deb -f "$deb" Depends)
-for library in libpqxx libcups2; do
+for library in libsqlcipher libpqxx libcups2; do
     grep -q "$library" <<<"$depends" || fail "the package does not depend on $library: $depends"
 done
 gid=$(getent group ctprint | cut -d: -f3) || fail "the package made no group ctprint"

@@ -1,0 +1,11 @@
+#include "store/SqlCipherModule.h"
+
+#include "app/ModuleLibrary.h"
+
+const SqlCipherModule& sqlCipherModule()
+{
+    using Entry = const SqlCipherModule* (*)();
+    static const SqlCipherModule& module = *reinterpret_cast<Entry>(loadModuleEntry(
+        QStringLiteral("The SQLCipher store"), "libctprint-sqlcipher.so", "ctprint_sqlcipher_module"))();
+    return module;
+}

@@ -1,0 +1,110 @@
+// A store made when first needed: on a thread of its own once connecting starts, at the first use
+// otherwise; a factory that fails makes every operation fail with its error.
+
+#include "app/Error.h"
+#include "store/DeferredStore.h"
+#include "store/SqlCipherModule.h"
+#include "store/TicketStoreFactory.h"
+#include "support/ErrorOf.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <thread>
+
+namespace {
+const QString CannotLoad =
+    u"The SQLCipher store cannot be loaded: libctprint-sqlcipher.so is not installed"_qs;
+
+const TicketRecord Ticket{u"8201"_qs, u"京A1"_qs, u"张三"_qs, u"2026-12-17"_qs, u"12:00:00"_qs};
+} // namespace
+
+class TestStoreDeferred : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void madeWhereConnectingStarts_data()
+    {
+        QTest::addColumn<bool>("startConnecting");
+        QTest::newRow("connecting started") << true;
+        QTest::newRow("first use") << false;
+    }
+
+    void madeWhereConnectingStarts()
+    {
+        QFETCH(bool, startConnecting);
+        QTemporaryDir dir;
+        DatabaseConfig config;
+        config.path = dir.filePath(u"data.db"_qs);
+        config.password = u"deferred key"_qs;
+        createTicketDatabase(config);
+        int made = 0;
+        std::thread::id madeOn;
+        DeferredStore store([&] {
+            ++made;
+            madeOn = std::this_thread::get_id();
+            return sqlCipherModule().createStore(config);
+        });
+
+        if (startConnecting) {
+            store.startConnecting();
+            store.startConnecting();
+        }
+        QVERIFY(!store.isConnected());
+        store.openConnection();
+        QVERIFY(store.isConnected());
+        store.appendTicket(Ticket);
+        QVERIFY(store.isTicketTableOpen());
+
+        QCOMPARE(store.dayQuery(u"2026-12-17"_qs, u"%"_qs), QList<TicketRecord>{Ticket});
+        QCOMPARE(made, 1);
+        QCOMPARE(madeOn != std::this_thread::get_id(), startConnecting);
+    }
+
+    void failedFactoryFailsEveryOperation_data()
+    {
+        QTest::addColumn<bool>("startConnecting");
+        QTest::newRow("connecting started") << true;
+        QTest::newRow("first use") << false;
+    }
+
+    void failedFactoryFailsEveryOperation()
+    {
+        QFETCH(bool, startConnecting);
+        int tries = 0;
+        DeferredStore store([&]() -> std::unique_ptr<TicketStore> {
+            ++tries;
+            throw Error(CannotLoad);
+        });
+
+        if (startConnecting) {
+            store.startConnecting();
+        }
+        QCOMPARE(errorOf([&] { store.openConnection(); }), CannotLoad);
+        QCOMPARE(errorOf([&] { store.openTicketTable(); }), CannotLoad);
+        QCOMPARE(errorOf([&] { store.appendTicket(Ticket); }), CannotLoad);
+        QCOMPARE(errorOf([&] { store.dayQuery(u"%"_qs, u"%"_qs); }), CannotLoad);
+        QCOMPARE(errorOf([&] { store.streamTickets(u"%"_qs, u"%"_qs, [](const TicketRowView&) {}); }),
+                 CannotLoad);
+        QCOMPARE(errorOf([&] { store.reprintCounts(); }), CannotLoad);
+        QVERIFY(!store.isConnected());
+        QVERIFY(!store.isTicketTableOpen());
+        // Not tried again: a module that cannot be loaded stays so for the run.
+        QCOMPARE(tries, 1);
+    }
+
+    void unknownBackendStartsAndSaysSo()
+    {
+        DatabaseConfig config;
+        config.backend = u"oracle"_qs;
+        const std::unique_ptr<TicketStore> store = createTicketStore(config);
+        store->startConnecting();
+        QCOMPARE(errorOf([&] { store->openConnection(); }),
+                 u"Unknown database backend: oracle (Database/Backend may be sqlcipher or postgresql)"_qs);
+        QVERIFY(!store->isConnected());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStoreDeferred)
+#include "tst_store_deferred.moc"
