@@ -23,7 +23,9 @@ TicketStore& DeferredStore::backend()
 {
     if (!m_store && !m_error) {
         try {
-            m_store = made(m_making.valid() ? m_making.get() : m_factory());
+            m_store = m_making.valid() ? m_making.get() : m_factory();
+            // It waits for the database with this store's event pump.
+            m_store->setEventPump([this] { pumpEvents(); });
         } catch (const Error& error) {
             m_error = error;
         }
@@ -32,13 +34,6 @@ TicketStore& DeferredStore::backend()
         throw *m_error;
     }
     return *m_store;
-}
-
-std::unique_ptr<TicketStore> DeferredStore::made(std::unique_ptr<TicketStore> store)
-{
-    // The store waits for the database with this one's event pump.
-    store->setEventPump([this] { pumpEvents(); });
-    return store;
 }
 
 void DeferredStore::openConnection()

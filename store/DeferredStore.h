@@ -44,7 +44,6 @@ public:
 private:
     // The store, made (or taken from the thread making it) on first use; throws the factory's error.
     TicketStore& backend();
-    std::unique_ptr<TicketStore> made(std::unique_ptr<TicketStore> store);
 
     Factory m_factory;
     std::future<std::unique_ptr<TicketStore>> m_making;
