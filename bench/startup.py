@@ -3,7 +3,9 @@
 
 usage: startup.py BIN_DIR [ROUNDS [BIG_DATABASE]]   (DISPLAY: an X server, e.g. Xvfb, without other load)
 
-BIN_DIR holds ctprint, ctprint-admin, libctprint-sqlcipher.so and ctprint-bench-anchor. The desk runs on a new SQLCipher
+BIN_DIR holds ctprint, ctprint-admin, libctprint-sqlcipher.so, ctprint-bench-anchor and
+ctprint-bench-floor (the bare window with the desk's texts in its fonts and one keyed SQLCipher
+read: what the desk cannot do without). The desk runs on a new SQLCipher
 database of its own printing PDF files, and, given BIG_DATABASE (the 1,000,000 tickets ctprint-bench
 builds, by default /tmp/ctprint-bench/tickets-1m.db when it is there), once more on that one. The
 programs start in turns; the time runs from just before the process is started to the X server's
@@ -120,11 +122,11 @@ def prepare_desk(bin_dir, work, database=None):
     return os.path.join(work, "ctprint")
 
 
-def one_start(display, program):
+def one_start(display, command):
     environment = dict(os.environ)
     environment.pop("QT_QPA_PLATFORM", None)
     started = time.monotonic()
-    process = subprocess.Popen([program], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=environment)
+    process = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=environment)
     try:
         mapped = display.wait_for_map(process.pid, process)
         time.sleep(SETTLE_SECONDS)
@@ -148,10 +150,11 @@ def main():
     big = sys.argv[3] if len(sys.argv) == 4 else (DEFAULT_BIG_DATABASE if os.path.exists(DEFAULT_BIG_DATABASE) else None)
     display = Display()
     with tempfile.TemporaryDirectory(prefix="ctprint-startup.") as work:
-        programs = {"anchor": os.path.join(bin_dir, "ctprint-bench-anchor"),
-                    "desk": prepare_desk(bin_dir, os.path.join(work, "desk"))}
+        programs = {"anchor": [os.path.join(bin_dir, "ctprint-bench-anchor")],
+                    "floor": [os.path.join(bin_dir, "ctprint-bench-floor"), os.path.join(work, "floor.db")],
+                    "desk": [prepare_desk(bin_dir, os.path.join(work, "desk"))]}
         if big:
-            programs["desk, 1,000,000 tickets"] = prepare_desk(bin_dir, os.path.join(work, "big"), os.path.abspath(big))
+            programs["desk, 1,000,000 tickets"] = [prepare_desk(bin_dir, os.path.join(work, "big"), os.path.abspath(big))]
         times = {name: [] for name in programs}
         memory = {name: [] for name in programs}
         for program in programs.values():  # warms the file cache for all
@@ -164,16 +167,19 @@ def main():
                 elapsed, resident = one_start(display, programs[name])
                 times[name].append(elapsed)
                 memory[name].append(resident)
+    # The floor derives its key on the GUI thread: a floor of memory, not of time.
+    timed = [name for name in names if name != "floor"]
     print(f"start-up to the window mapped, {rounds} rounds each, in turns")
-    for name in programs:
+    for name in timed:
         print("  " + describe(name, times[name], "ms"))
-    for name in names[1:]:
+    for name in timed[1:]:
         print(f"  ratio {name}/anchor: {statistics.median(times[name]) / statistics.median(times['anchor']):.2f}")
     print(f"resident memory {SETTLE_SECONDS:.1f} s after the map")
     for name in programs:
         print("  " + describe(name, memory[name], "MB"))
     for name in names[1:]:
         print(f"  ratio {name}/anchor: {statistics.median(memory[name]) / statistics.median(memory['anchor']):.2f}")
+    print(f"  ratio desk/floor: {statistics.median(memory['desk']) / statistics.median(memory['floor']):.2f}")
 
 
 if __name__ == "__main__":
