@@ -1,12 +1,9 @@
+#include "bench/AnchorWindow.h"
 #include "gui/Fonts.h"
 
 #include <QApplication>
 #include <QFile>
-#include <QFont>
 #include <QLabel>
-#include <QLineEdit>
-#include <QVBoxLayout>
-#include <QWidget>
 
 #include <sqlcipher/sqlite3.h>
 
@@ -52,21 +49,16 @@ int main(int argc, char** argv)
         return 1;
     }
     QWidget window;
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setPixelSize(19);
-    window.setFont(font);
-    window.setWindowTitle(QStringLiteral("ctprint start-up floor"));
-    auto* layout = new QVBoxLayout(&window);
-    layout->addWidget(new QLineEdit(&window));
+    QVBoxLayout* layout = buildAnchorWindow(window, QStringLiteral("ctprint start-up floor"));
     for (const Text& text : DeskTexts) {
         auto* label = new QLabel(QString::fromUtf8(text.text), &window);
-        QFont labelFont = font;
+        QFont labelFont = window.font();
         labelFont.setPixelSize(text.pixelSize);
         labelFont.setBold(text.bold);
         label->setFont(labelFont);
         layout->addWidget(label);
     }
-    // The desk's window at the desk's font.
+    // The desk window's design size.
     window.setFixedSize(510, 477);
     window.show();
     return app.exec();

@@ -17,6 +17,14 @@ const QString CannotLoad =
     u"The SQLCipher store cannot be loaded: libctprint-sqlcipher.so is not installed"_qs;
 
 const TicketRecord Ticket{u"8201"_qs, u"京A1"_qs, u"张三"_qs, u"2026-12-17"_qs, u"12:00:00"_qs};
+
+// Each case runs once with connecting started before the first use and once without.
+void connectingStartedOrNot()
+{
+    QTest::addColumn<bool>("startConnecting");
+    QTest::newRow("connecting started") << true;
+    QTest::newRow("first use") << false;
+}
 } // namespace
 
 class TestStoreDeferred : public QObject
@@ -24,12 +32,7 @@ class TestStoreDeferred : public QObject
     Q_OBJECT
 
 private slots:
-    void madeWhereConnectingStarts_data()
-    {
-        QTest::addColumn<bool>("startConnecting");
-        QTest::newRow("connecting started") << true;
-        QTest::newRow("first use") << false;
-    }
+    void madeWhereConnectingStarts_data() { connectingStartedOrNot(); }
 
     void madeWhereConnectingStarts()
     {
@@ -62,12 +65,7 @@ private slots:
         QCOMPARE(madeOn != std::this_thread::get_id(), startConnecting);
     }
 
-    void failedFactoryFailsEveryOperation_data()
-    {
-        QTest::addColumn<bool>("startConnecting");
-        QTest::newRow("connecting started") << true;
-        QTest::newRow("first use") << false;
-    }
+    void failedFactoryFailsEveryOperation_data() { connectingStartedOrNot(); }
 
     void failedFactoryFailsEveryOperation()
     {
