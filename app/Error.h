@@ -21,3 +21,14 @@ private:
     QString m_message;
     QByteArray m_utf8;
 };
+
+// What the body threw, or nothing when it returned: a failure to hand on to a later handler.
+template <typename Body> std::exception_ptr failureOf(Body&& body) noexcept
+{
+    try {
+        body();
+        return {};
+    } catch (...) {
+        return std::current_exception();
+    }
+}

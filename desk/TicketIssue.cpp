@@ -5,12 +5,13 @@
 #include "receipts/TicketReceipt.h"
 #include "store/TicketStore.h"
 
-TicketIssue::TicketIssue(TicketStore& store, PrinterLineDevice& printer)
-    : m_store(store)
+TicketIssue::TicketIssue(TicketStore& store, PrinterLineDevice& printer, QObject* parent)
+    : QObject(parent)
+    , m_store(store)
     , m_printer(printer)
 {}
 
-bool TicketIssue::issue(const QString& shopName, TicketRecord ticket)
+bool TicketIssue::issue(const QString& shopName, TicketRecord ticket, Finished finished)
 {
     if (ticket.plate.isEmpty()) {
         return false;
@@ -30,16 +31,26 @@ bool TicketIssue::issue(const QString& shopName, TicketRecord ticket)
                                    "before issuing it again")
                         .arg(error.message()));
     }
+    job.handOver(this, [this, rowId = staged->rowId(), finished](const std::exception_ptr& refusal) {
+        finished(failureOf([&] { settle(rowId, refusal); }));
+    });
+    return true;
+}
+
+void TicketIssue::settle(qint64 rowId, const std::exception_ptr& refusal)
+{
+    if (!refusal) {
+        return;
+    }
     try {
-        job.handOver();
+        std::rethrow_exception(refusal);
     } catch (const ReceiptIncomplete& partly) {
         // Part of the receipt may be on paper in the guest's hand, so its row stays.
         throw Error(QStringLiteral("%1; the ticket is stored: check the receipt before issuing it again")
                         .arg(partly.message()));
     } catch (const Error& printerError) {
-        removeUnprinted(staged->rowId(), printerError);
+        removeUnprinted(rowId, printerError);
     }
-    return true;
 }
 
 void TicketIssue::removeUnprinted(qint64 rowId, const Error& printerError)

@@ -2,7 +2,10 @@
 
 #include "store/TicketRecord.h"
 
-#include <QtGlobal>
+#include <QObject>
+
+#include <exception>
+#include <functional>
 
 class Error;
 class PrinterLineDevice;
@@ -12,19 +15,27 @@ class TicketStore;
 // committed, and only then the receipt handed to the printer. A receipt the printer refuses takes
 // its row away again, so that no guest holds a ticket without a record and no record claims a
 // ticket nobody holds.
-class TicketIssue
+class TicketIssue : public QObject
 {
+    Q_OBJECT
     Q_DISABLE_COPY(TicketIssue)
 
 public:
-    TicketIssue(TicketStore& store, PrinterLineDevice& printer);
+    // How an issue whose receipt went to the printer ended: empty when the guest holds the
+    // ticket, else why not (the row is then gone again, or the failure says why it stays).
+    using Finished = std::function<void(std::exception_ptr failure)>;
 
-    // Prints and stores the ticket under the shop name; the ticket is taken as it stands now, so
-    // that receipt and row agree whatever runs while the receipt spools. A ticket without a plate is no
-    // ticket: nothing happens and false is returned. Any failure is thrown, with nothing stored.
-    bool issue(const QString& shopName, TicketRecord ticket);
+    TicketIssue(TicketStore& store, PrinterLineDevice& printer, QObject* parent = nullptr);
+
+    // Stores the ticket and hands its receipt to the printer under the shop name; the ticket is
+    // taken as it stands now, so that receipt and row agree whatever runs meanwhile. `finished`
+    // is called once the printer has taken the receipt or refused it, which may be after this
+    // returns. A ticket without a plate is no ticket: nothing happens and false is returned. A
+    // failure before the hand-over is thrown, with nothing stored and nothing printed.
+    bool issue(const QString& shopName, TicketRecord ticket, Finished finished);
 
 private:
+    void settle(qint64 rowId, const std::exception_ptr& refusal);
     [[noreturn]] void removeUnprinted(qint64 rowId, const Error& printerError);
 
     TicketStore& m_store;

@@ -188,10 +188,10 @@ void TFormCTPrint::FlatSpeedButton1Click()
 void TFormCTPrint::FlatSpeedButton2Click()
 {
     // One reading of the fields serves receipt and row alike, even if a clock tick or typing is
-    // handled while the receipt spools.
-    if (m_issue.issue(shopName(), enteredTicket())) {
-        resetEntryFields();
-    }
+    // handled while the receipt goes out. The fields are emptied once the guest holds the ticket.
+    m_issue.issue(shopName(), enteredTicket(), [this](const std::exception_ptr& failure) {
+        guardedAfter(failure, [this] { resetEntryFields(); });
+    });
 }
 
 void TFormCTPrint::Label5Click()

@@ -20,6 +20,18 @@ template <typename Body> void guarded(Body&& body) noexcept
     }
 }
 
+// The rest of a handler that waited for something (a receipt going out): the failure it was handed,
+// or one of the body's own, is shown in the standard error box; the body runs only without one.
+template <typename Body> void guardedAfter(const std::exception_ptr& failure, Body&& body) noexcept
+{
+    guarded([&] {
+        if (failure) {
+            std::rethrow_exception(failure);
+        }
+        body();
+    });
+}
+
 // Connects a signal to a handler of the receiver that runs guarded: the one way a window's
 // handlers are dispatched from signals.
 template <typename Sender, typename Signal, typename Receiver>

@@ -2,6 +2,7 @@
 
 #include "print/PrintSurface.h"
 
+#include <functional>
 #include <memory>
 
 // Where print jobs go. A target that stands for a printer binds it when a job first finds it and
@@ -12,4 +13,7 @@ public:
     virtual ~PrintTarget() = default;
     // Starts a job; throws Error with the open failure's text.
     virtual std::unique_ptr<PrintSurface> beginJob() = 0;
+    // Called now and then while a job's start waits for the printer, on the thread that starts
+    // it, so that the application can go on meanwhile.
+    virtual void setWhileWaiting(std::function<void()> /*hook*/) {}
 };

@@ -8,6 +8,18 @@
 #include <algorithm>
 
 namespace {
+// The printer's refusal of the job; a refused job is discarded.
+std::exception_ptr handOverRefusal(PrintSurface& surface)
+{
+    try {
+        surface.handOver();
+        return {};
+    } catch (...) {
+        surface.abort();
+        return std::current_exception();
+    }
+}
+
 // Pasted text can carry control characters that would draw as boxes; each becomes one space.
 QString printableText(QString text)
 {
@@ -74,20 +86,32 @@ PrinterLineDevice::PrinterLineDevice(std::unique_ptr<PrintTarget> target)
 PrinterLineDevice::~PrinterLineDevice()
 {
     abort();
+    // A receipt going out is let finish: cut off, it would leave half a ticket in the printer.
+    if (m_printerThread.joinable()) {
+        m_printerThread.join();
+    }
+}
+
+void PrinterLineDevice::setEventPump(std::function<void()> pump)
+{
+    m_eventPump = std::move(pump);
+    m_target->setWhileWaiting(m_eventPump);
 }
 
 void PrinterLineDevice::open()
 {
-    if (m_surface || m_opening) {
+    if (isBusy()) {
         throw Error(QStringLiteral("Printing in progress"));
     }
-    // A printer being reached may keep the windows painting meanwhile.
+    // A printer being reached may keep the windows going meanwhile.
     m_opening = true;
+    setBusy(true);
     std::unique_ptr<PrintSurface> surface;
     try {
         surface = m_target->beginJob();
     } catch (...) {
         m_opening = false;
+        setBusy(false);
         throw;
     }
     m_opening = false;
@@ -104,7 +128,7 @@ void PrinterLineDevice::open()
 void PrinterLineDevice::setSize(int points)
 {
     m_pointSize = points;
-    if (m_surface || m_opening) {
+    if (m_surface) {
         m_surface->setFontPointSize(points);
     }
 }
@@ -138,7 +162,7 @@ void PrinterLineDevice::finishDrawing()
     m_drawn = true;
 }
 
-void PrinterLineDevice::handOver()
+void PrinterLineDevice::handOver(QObject* context, HandOverDone done)
 {
     if (!m_surface) {
         return;
@@ -146,11 +170,20 @@ void PrinterLineDevice::handOver()
     finishDrawing();
     auto surface = std::move(m_surface);
     m_drawn = false;
-    try {
-        surface->handOver();
-    } catch (...) {
-        surface->abort();
-        throw;
+    m_handingOver = true;
+    if (m_onPrinterThread) {
+        handOverOnThread(std::move(surface), context, std::move(done));
+    } else {
+        handOverHere(std::move(surface), done);
+    }
+}
+
+void PrinterLineDevice::handOver()
+{
+    std::exception_ptr refusal;
+    handOver(nullptr, [&refusal](std::exception_ptr outcome) { refusal = std::move(outcome); });
+    if (refusal) {
+        std::rethrow_exception(refusal);
     }
 }
 
@@ -160,6 +193,54 @@ void PrinterLineDevice::abort()
     if (auto surface = std::move(m_surface)) {
         surface->abort();
     }
+    if (!m_handingOver) {
+        setBusy(false);
+    }
+}
+
+void PrinterLineDevice::setBusy(bool busy)
+{
+    if (busy != m_busy) {
+        m_busy = busy;
+        emit busyChanged(busy);
+    }
+}
+
+void PrinterLineDevice::handOverHere(std::unique_ptr<PrintSurface> surface, const HandOverDone& done)
+{
+    const std::exception_ptr refusal = handOverRefusal(*surface);
+    surface.reset();
+    m_handingOver = false;
+    setBusy(false);
+    done(refusal);
+}
+
+void PrinterLineDevice::handOverOnThread(std::unique_ptr<PrintSurface> surface, QObject* context,
+                                         HandOverDone done)
+{
+    // The previous job's thread has reported already; only its end is left to wait for.
+    if (m_printerThread.joinable()) {
+        m_printerThread.join();
+    }
+    std::shared_ptr<PrintSurface> job(std::move(surface));
+    const bool hasContext = context != nullptr;
+    m_printerThread =
+        std::thread([this, job, hasContext, receiver = QPointer<QObject>(context), done = std::move(done)] {
+            const std::exception_ptr refusal = handOverRefusal(*job);
+            QMetaObject::invokeMethod(
+                this,
+                [this, job, hasContext, receiver, done, refusal]() mutable {
+                    // The thread has nothing left to do but end; the job is let go here, where it was made.
+                    m_printerThread.join();
+                    job.reset();
+                    m_handingOver = false;
+                    setBusy(false);
+                    if (!hasContext || receiver) {
+                        done(refusal);
+                    }
+                },
+                Qt::QueuedConnection);
+        });
 }
 
 void PrinterLineDevice::drawWrapped(const QString& text)
@@ -213,6 +294,12 @@ PrintJob::~PrintJob()
     if (!m_handedOver) {
         m_device.abort();
     }
+}
+
+void PrintJob::handOver(QObject* context, PrinterLineDevice::HandOverDone done)
+{
+    m_handedOver = true;
+    m_device.handOver(context, std::move(done));
 }
 
 void PrintJob::handOver()

@@ -2,53 +2,86 @@
 
 #include "print/PrintTarget.h"
 
-#include <QtGlobal>
+#include <QObject>
+#include <QPointer>
 
 #include <chrono>
+#include <exception>
 #include <functional>
 #include <memory>
+#include <thread>
 
 // Line-oriented text output to the receipt printer. The font size it was last given carries over
 // from one job to the next; before any size was ever set it is 8 points.
-class PrinterLineDevice
+//
+// A job is opened, drawn and finished on the thread that owns the device. Its hand-over either
+// runs there too, or, once handOverOnPrinterThread() is set, on a thread of the printer's own, so
+// that the windows stay responsive while a long receipt goes out; one job is out at a time.
+class PrinterLineDevice : public QObject
 {
+    Q_OBJECT
     Q_DISABLE_COPY(PrinterLineDevice)
 
 public:
     static constexpr int InitialPointSize = 8;
 
-    explicit PrinterLineDevice(std::unique_ptr<PrintTarget> target);
-    ~PrinterLineDevice();
+    // How a hand-over ended: empty when the printer took the job, else the printer's refusal.
+    using HandOverDone = std::function<void(std::exception_ptr refusal)>;
 
-    // Throws "Printing in progress" while a job is open, or the target's open failure.
+    explicit PrinterLineDevice(std::unique_ptr<PrintTarget> target);
+    ~PrinterLineDevice() override;
+
+    // Throws "Printing in progress" while a job is open or still going out, or the target's open
+    // failure.
     void open();
     void setSize(int points);
     void writeLine(const QString& text);
     // Finishes the job's drawing: complete, and nothing of it at the printer yet. The job stays
     // open until it is handed over or aborted.
     void finishDrawing();
-    // Hands the job to the printer, finishing its drawing first where that is not done; throws
-    // when the printer refuses it (the job is then discarded).
+    // Hands the job to the printer, finishing its drawing first where that is not done, and
+    // calls `done` with the outcome: before returning, or later on this thread when the printer
+    // thread is used, and then only while `context` (when given) still exists. The job is discarded when the
+    // printer refuses it. The device is busy until `done` was called.
+    void handOver(QObject* context, HandOverDone done);
+    // The same, waiting for the outcome: throws the printer's refusal.
     void handOver();
     // Discards an open job, so that the next one can start.
     void abort();
 
+    // Hand-overs from now on run on the printer's own thread.
+    void handOverOnPrinterThread() { m_onPrinterThread = true; }
+
     bool isOpen() const { return bool(m_surface); }
+    // A job is open or going out.
+    bool isBusy() const { return m_surface || m_opening || m_handingOver; }
     int pointSize() const { return m_pointSize; }
 
-    // Called after a job's first line, then after a line at most every PumpInterval, and before
-    // the job is finished, so that the application can handle pending events while a receipt
-    // spools, as a printer driver's abort callback lets it.
-    void setEventPump(std::function<void()> pump) { m_eventPump = std::move(pump); }
+    // Called while the printer is being reached, after a job's first line, then after a line at
+    // most every PumpInterval, and before the job is finished, so that the application can handle
+    // pending events meanwhile, as a printer driver's abort callback lets it. Never called on the
+    // printer's thread.
+    void setEventPump(std::function<void()> pump);
+
+signals:
+    // A job was opened, or the last one has gone out (or was discarded).
+    void busyChanged(bool busy);
 
 private:
     void lineBreak();
     void drawWrapped(const QString& text);
     void pumpEvents();
+    void setBusy(bool busy);
+    void handOverHere(std::unique_ptr<PrintSurface> surface, const HandOverDone& done);
+    void handOverOnThread(std::unique_ptr<PrintSurface> surface, QObject* context, HandOverDone done);
 
     std::unique_ptr<PrintTarget> m_target;
     std::unique_ptr<PrintSurface> m_surface;
     std::function<void()> m_eventPump;
+    std::thread m_printerThread;
+    bool m_onPrinterThread = false;
+    bool m_handingOver = false;
+    bool m_busy = false;
     static constexpr std::chrono::milliseconds PumpInterval{4};
     std::chrono::steady_clock::time_point m_lastPump;
     int m_pointSize = InitialPointSize;
@@ -71,6 +104,7 @@ public:
     ~PrintJob();
 
     void finishDrawing() { m_device.finishDrawing(); }
+    void handOver(QObject* context, PrinterLineDevice::HandOverDone done);
     void handOver();
 
 private:

@@ -3,6 +3,7 @@
 #include "desk/StartupCheck.h"
 #include "desk/UnitCTPrint.h"
 #include "gui/Application.h"
+#include "gui/BusySign.h"
 #include "gui/Fonts.h"
 #include "print/PrintTargetFactory.h"
 #include "print/PrinterLineDevice.h"
@@ -25,8 +26,11 @@ int main(int argc, char** argv)
     // it slowed it by more than the derivation takes.
     store->startConnecting();
     PrinterLineDevice printer(createPrintTarget(settings.printerConfig()));
-    // While a receipt spools or the database keeps the desk waiting, the windows stay responsive,
-    // as with a printer driver's abort callback.
+    // A receipt goes out on the printer's own thread while the windows go on.
+    printer.handOverOnPrinterThread();
+    QObject::connect(&printer, &PrinterLineDevice::busyChanged, &showBusySign);
+    // While a printer is reached, a receipt drawn or the database keeps the desk waiting, the
+    // windows stay responsive, as with a printer driver's abort callback.
     const auto pumpEvents = [] {
         QCoreApplication::processEvents();
     };

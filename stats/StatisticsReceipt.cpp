@@ -8,7 +8,8 @@ const QString DottedRule = QStringLiteral("..........................");
 } // namespace
 
 void printStatisticsReceipt(PrinterLineDevice& device, const QString& shopName, const QString& dateText,
-                            const QString& countText, TicketRows tickets)
+                            const QString& countText, TicketRows tickets, QObject* context,
+                            std::function<void(std::exception_ptr refusal)> printed)
 {
     PrintJob job(device);
     device.setSize(15);
@@ -31,5 +32,5 @@ void printStatisticsReceipt(PrinterLineDevice& device, const QString& shopName, 
         device.writeLine(QStringLiteral("."));
     }
     device.writeLine(QStringLiteral(" "));
-    job.handOver();
+    job.handOver(context, std::move(printed));
 }

@@ -5,12 +5,14 @@
 #include "receipts/TicketReceipt.h"
 #include "store/TicketStore.h"
 
-TicketReprint::TicketReprint(TicketStore& store, PrinterLineDevice& printer)
-    : m_store(store)
+TicketReprint::TicketReprint(TicketStore& store, PrinterLineDevice& printer, QObject* parent)
+    : QObject(parent)
+    , m_store(store)
     , m_printer(printer)
 {}
 
-void TicketReprint::reprint(const QString& shopName, qint64 ticketRowId, const QDateTime& reprintedAt)
+void TicketReprint::reprint(const QString& shopName, qint64 ticketRowId, const QDateTime& reprintedAt,
+                            Finished finished)
 {
     // Opened first: a reprint while a receipt spools fails here, touching nothing.
     PrintJob job(m_printer);
@@ -27,14 +29,25 @@ void TicketReprint::reprint(const QString& shopName, qint64 ticketRowId, const Q
                            "while it was being saved (%1). Nothing was printed")
                 .arg(error.message()));
     }
+    job.handOver(this,
+                 [this, recordId = staged.record->rowId(), finished](const std::exception_ptr& refusal) {
+                     finished(failureOf([&] { settle(recordId, refusal); }));
+                 });
+}
+
+void TicketReprint::settle(qint64 recordId, const std::exception_ptr& refusal)
+{
+    if (!refusal) {
+        return;
+    }
     try {
-        job.handOver();
+        std::rethrow_exception(refusal);
     } catch (const ReceiptIncomplete& partly) {
         // Part of the copy may be on paper, so its record stays, as a ticket's row does.
         throw Error(QStringLiteral("%1; the reprint is recorded").arg(partly.message()));
     } catch (const Error& printerError) {
         try {
-            m_store.removeReprint(staged.record->rowId());
+            m_store.removeReprint(recordId);
         } catch (const Error& storeError) {
             throw Error(QStringLiteral("The reprint is recorded but was not printed: %1 (removing the record "
                                        "again failed: %2)")

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QDateTime>
-#include <QtGlobal>
+#include <QObject>
+
+#include <exception>
+#include <functional>
 
 class PrinterLineDevice;
 class TicketStore;
@@ -10,18 +13,27 @@ class TicketStore;
 // issue: the reprint's record is written in a transaction, the copy drawn, the record committed,
 // and only then the copy handed to the printer; a copy the printer refuses takes its record away
 // again, so that no copy is ever printed without its record.
-class TicketReprint
+class TicketReprint : public QObject
 {
+    Q_OBJECT
     Q_DISABLE_COPY(TicketReprint)
 
 public:
-    TicketReprint(TicketStore& store, PrinterLineDevice& printer);
+    // How a reprint whose copy went to the printer ended: empty when the copy was printed.
+    using Finished = std::function<void(std::exception_ptr failure)>;
+
+    TicketReprint(TicketStore& store, PrinterLineDevice& printer, QObject* parent = nullptr);
 
     // Reprints the ticket with this row id under the shop name, stamped and recorded with the time
-    // given. Any failure is thrown, with no record kept.
-    void reprint(const QString& shopName, qint64 ticketRowId, const QDateTime& reprintedAt);
+    // given; `finished` is called once the printer has taken the copy or refused it (its record is
+    // then gone again), which may be after this returns. A failure before the hand-over is thrown,
+    // with no record kept.
+    void reprint(const QString& shopName, qint64 ticketRowId, const QDateTime& reprintedAt,
+                 Finished finished);
 
 private:
+    void settle(qint64 recordId, const std::exception_ptr& refusal);
+
     TicketStore& m_store;
     PrinterLineDevice& m_printer;
 };

@@ -185,7 +185,8 @@ void TFormXiaoShouSum::FlatSpeedButton3Click()
     if (ADOQuery1.isOpen()) {
         ADOQuery1.last();
     }
-    printStatisticsReceipt(m_printer, m_shopName, m_ui->FlatEdit2->text(), m_ui->FlatEdit1->text(), rows);
+    printStatisticsReceipt(m_printer, m_shopName, m_ui->FlatEdit2->text(), m_ui->FlatEdit1->text(), rows,
+                           this, [](const std::exception_ptr& refusal) { guardedAfter(refusal, [] {}); });
 }
 
 void TFormXiaoShouSum::ReprintItemClick()
@@ -193,7 +194,8 @@ void TFormXiaoShouSum::ReprintItemClick()
     if (m_menuTicket < 0) {
         return;
     }
-    m_reprint.reprint(m_shopName, m_menuTicket, QDateTime::currentDateTime());
+    m_reprint.reprint(m_shopName, m_menuTicket, QDateTime::currentDateTime(),
+                      [](const std::exception_ptr& failure) { guardedAfter(failure, [] {}); });
 }
 
 void TFormXiaoShouSum::ExportCsvItemClick()

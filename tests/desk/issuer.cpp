@@ -5,6 +5,7 @@
 #include "desk/TicketIssue.h"
 #include "store/TicketStoreFactory.h"
 #include "support/RecordingPrinter.h"
+#include "support/Settled.h"
 
 #include <QCoreApplication>
 
@@ -30,9 +31,9 @@ int main(int argc, char** argv)
     for (int i = 1; i <= count; ++i) {
         const QString plate = arguments.at(3) + QString::number(i).rightJustified(4, u'0');
         try {
-            issue.issue(QStringLiteral("澄岚酒店"),
-                        {QString::number(i), plate, QStringLiteral("甲"), QStringLiteral("2026-12-16"),
-                         QStringLiteral("08:00:00")});
+            settled::issue(issue, QStringLiteral("澄岚酒店"),
+                           {QString::number(i), plate, QStringLiteral("甲"), QStringLiteral("2026-12-16"),
+                            QStringLiteral("08:00:00")});
         } catch (const Error& error) {
             std::fprintf(stderr, "%s: %s\n", qPrintable(plate), error.what());
             ++failures;

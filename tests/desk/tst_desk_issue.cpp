@@ -2,6 +2,7 @@
 #include "desk/TicketIssue.h"
 #include "store/TicketStoreFactory.h"
 #include "support/RecordingPrinter.h"
+#include "support/Settled.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -60,7 +61,7 @@ private slots:
     {
         Desk desk;
         const TicketRecord ticket = Desk::ticket(u"1208"_qs, u"京A·12345"_qs, u"王芳"_qs);
-        QVERIFY(desk.issue.issue(ShopName, ticket));
+        QVERIFY(settled::issue(desk.issue, ShopName, ticket));
 
         QCOMPARE(desk.stored(), QList<TicketRecord>{ticket});
         QCOMPARE(desk.printer.finishedJobs(), 1);
@@ -83,7 +84,8 @@ private slots:
         QFETCH(QString, plate);
         QFETCH(int, tickets);
         Desk desk;
-        QCOMPARE(desk.issue.issue(ShopName, Desk::ticket(u"301"_qs, plate, u"李"_qs)), tickets == 1);
+        QCOMPARE(settled::issue(desk.issue, ShopName, Desk::ticket(u"301"_qs, plate, u"李"_qs)),
+                 tickets == 1);
         QCOMPARE(desk.stored().size(), tickets);
         QCOMPARE(desk.printer.log->jobs.size(), tickets);
     }
@@ -110,7 +112,7 @@ private slots:
         const TicketRecord ticket = Desk::ticket(u"502"_qs, u"沪B88888"_qs, u"张三"_qs);
 
         try {
-            desk.issue.issue(ShopName, ticket);
+            settled::issue(desk.issue, ShopName, ticket);
             QFAIL("the issue should have failed");
         } catch (const Error& e) {
             QCOMPARE(e.message(), error);
@@ -130,7 +132,7 @@ private slots:
         if (fault == u"database") {
             createTicketDatabase(desk.config);
         }
-        QVERIFY(desk.issue.issue(ShopName, ticket));
+        QVERIFY(settled::issue(desk.issue, ShopName, ticket));
         QCOMPARE(desk.stored().size(), 1);
         QCOMPARE(desk.stored()[0].plate, u"沪B88888"_qs);
         QCOMPARE(desk.printer.finishedJobs(), 1);
@@ -145,13 +147,13 @@ private slots:
         desk.printer.device.setEventPump([&] {
             if (!std::exchange(nested, true)) {
                 try {
-                    desk.issue.issue(ShopName, ticket);
+                    settled::issue(desk.issue, ShopName, ticket);
                 } catch (const Error& e) {
                     nestedError = e.message();
                 }
             }
         });
-        QVERIFY(desk.issue.issue(ShopName, ticket));
+        QVERIFY(settled::issue(desk.issue, ShopName, ticket));
         QCOMPARE(nestedError, u"Printing in progress"_qs);
         QCOMPARE(desk.stored().size(), 1);
         QCOMPARE(desk.printer.finishedJobs(), 1);
@@ -167,7 +169,7 @@ private slots:
             ticket.time = u"08:30:06"_qs;
             ticket.attendant = u"丙"_qs;
         });
-        desk.issue.issue(ShopName, ticket);
+        settled::issue(desk.issue, ShopName, ticket);
         const TicketRecord row = desk.stored().value(0);
         QCOMPARE(row.time, u"08:30:05"_qs);
         QCOMPARE(row.attendant, u"乙"_qs);
@@ -181,7 +183,7 @@ private slots:
         QFile::rename(desk.config.path, desk.config.path + u".away"_qs);
         QVERIFY_THROWS_EXCEPTION(Error, desk.store->openTicketTable());
         QFile::rename(desk.config.path + u".away"_qs, desk.config.path);
-        QVERIFY(desk.issue.issue(ShopName, Desk::ticket(u"9"_qs, u"苏E33333"_qs, QString())));
+        QVERIFY(settled::issue(desk.issue, ShopName, Desk::ticket(u"9"_qs, u"苏E33333"_qs, QString())));
         QCOMPARE(desk.stored().size(), 1);
     }
 };

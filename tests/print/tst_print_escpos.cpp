@@ -18,6 +18,7 @@
 #include "support/EscPosListener.h"
 #include "support/FileBytes.h"
 #include "support/PdfTools.h"
+#include "support/Settled.h"
 #include "support/TicketPrinting.h"
 #include "support/TicketTexts.h"
 
@@ -581,11 +582,11 @@ void TestPrintEscpos::longStatisticsReceiptArrivesWholeInStrips()
     for (int i = 0; i < 300; ++i) {
         tickets.rowIds.append(i + 1);
         tickets.tickets.append({QString::number(1000 + i), u"京A%1"_qs.arg(i, 5, 10, QChar(u'0')), u"王芳"_qs,
-                        u"2024-05-01"_qs, QTime(8, 0).addSecs(i * 60).toString(u"HH:mm:ss"_qs)});
+                                u"2024-05-01"_qs, QTime(8, 0).addSecs(i * 60).toString(u"HH:mm:ss"_qs)});
     }
     EscPosListener printer(EscPosListener::Behaviour::Capture);
     PrinterLineDevice device(createPrintTarget(printerAt(printer.address())));
-    printStatisticsReceipt(device, Shop, u"2024-05-01"_qs, u"300"_qs, TicketRows(u"ADOQuery1"_qs, tickets));
+    settled::printStatistics(device, Shop, u"2024-05-01"_qs, u"300"_qs, TicketRows(u"ADOQuery1"_qs, tickets));
     QVERIFY(printer.waitForEnded(1));
 
     const EscPosPaper paper = decodeEscPos(printer.received());

@@ -3,6 +3,7 @@
 #include "app/ApplicationTitle.h"
 #include "gui/MessageBox.h"
 #include "stats/StatisticsReceipt.h"
+#include "support/Settled.h"
 #include "support/WindowTests.h"
 
 #include <QHeaderView>
@@ -247,7 +248,7 @@ private slots:
         PrinterLineDevice& device = printer.device;
         const TicketRows closed = TicketResultSet(u"ADOQuery1"_qs).rows();
         try {
-            printStatisticsReceipt(device, u"澄岚酒店"_qs, today(), u"3"_qs, closed);
+            settled::printStatistics(device, u"澄岚酒店"_qs, today(), u"3"_qs, closed);
             QFAIL("printing a closed result set succeeded");
         } catch (const Error& error) {
             QCOMPARE(error.message(), u"ADOQuery1: Cannot perform this operation on a closed dataset"_qs);
@@ -258,7 +259,7 @@ private slots:
         QVERIFY(!printed->jobs[0].finished);
         // The device is free again: the next receipt opens its own job instead of "Printing in progress".
         QVERIFY_THROWS_EXCEPTION(Error,
-                                 printStatisticsReceipt(device, u"澄岚酒店"_qs, today(), u"3"_qs, closed));
+                                 settled::printStatistics(device, u"澄岚酒店"_qs, today(), u"3"_qs, closed));
         QCOMPARE(printed->jobs.size(), 2);
         QVERIFY(!device.isOpen());
     }
