@@ -180,8 +180,16 @@ void PrinterLineDevice::handOver(QObject* context, HandOverDone done)
 
 void PrinterLineDevice::handOver()
 {
+    if (!m_surface) {
+        return;
+    }
+    finishDrawing();
+    auto surface = std::move(m_surface);
+    m_drawn = false;
+    m_handingOver = true;
     std::exception_ptr refusal;
-    handOver(nullptr, [&refusal](std::exception_ptr outcome) { refusal = std::move(outcome); });
+    handOverHere(std::move(surface),
+                 [&refusal](std::exception_ptr outcome) { refusal = std::move(outcome); });
     if (refusal) {
         std::rethrow_exception(refusal);
     }

@@ -44,7 +44,8 @@ public:
     // thread is used, and then only while `context` (when given) still exists. The job is discarded when the
     // printer refuses it. The device is busy until `done` was called.
     void handOver(QObject* context, HandOverDone done);
-    // The same, waiting for the outcome: throws the printer's refusal.
+    // The same, here and now whatever the thread setting (a program without windows to keep
+    // going): throws the printer's refusal.
     void handOver();
     // Discards an open job, so that the next one can start.
     void abort();

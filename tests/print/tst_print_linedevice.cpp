@@ -3,7 +3,10 @@
 #include "support/ErrorOf.h"
 #include "support/RecordingPrinter.h"
 
+#include <QSemaphore>
+#include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 
 namespace {
 // A device on a recording target: a character is `points` pixels wide (twice that beyond ASCII),
@@ -57,6 +60,9 @@ private slots:
     void refusedFinishThrowsAndDeviceOpensAgain();
     void openFailureLeavesDeviceClosed();
     void pageNarrowerThanOneCharacterEnds();
+    void handOverOnPrinterThread_data();
+    void handOverOnPrinterThread();
+    void deviceGoneWhileJobGoesOutLetsItFinish();
 };
 
 void TestPrintLinedevice::wrapsAtCharacterBoundaries_data()
@@ -320,6 +326,100 @@ void TestPrintLinedevice::pageNarrowerThanOneCharacterEnds()
         QCOMPARE(job.lines(), (QStringList{u"a"_qs, u"停"_qs, u"👍🏽"_qs}));
         QVERIFY(job.finished);
     }
+}
+
+void TestPrintLinedevice::handOverOnPrinterThread_data()
+{
+    QTest::addColumn<QString>("refusal");
+    QTest::addColumn<bool>("contextStays");
+    QTest::addColumn<bool>("answered");
+
+    QTest::newRow("taken") << QString() << true << true;
+    QTest::newRow("refused") << u"the connection was reset"_qs << true << true;
+    // A window closed meanwhile hears nothing; the device is free all the same.
+    QTest::newRow("window gone") << QString() << false << false;
+}
+
+void TestPrintLinedevice::handOverOnPrinterThread()
+{
+    QFETCH(QString, refusal);
+    QFETCH(bool, contextStays);
+    QFETCH(bool, answered);
+
+    Printer printer;
+    PrinterLineDevice& device = printer.device;
+    device.handOverOnPrinterThread();
+    QSignalSpy busy(&device, &PrinterLineDevice::busyChanged);
+    printer.log->handOverFailure = refusal;
+    QSemaphore printing;
+    QThread* printerThread = nullptr;
+    printer.log->onHandOver = [&] {
+        printerThread = QThread::currentThread();
+        printing.acquire();
+    };
+    auto context = std::make_unique<QObject>();
+    std::optional<QString> outcome;
+    QThread* answeredOn = nullptr;
+
+    {
+        PrintJob job(device);
+        device.writeLine(u"ticket"_qs);
+        job.handOver(context.get(), [&](std::exception_ptr failure) {
+            answeredOn = QThread::currentThread();
+            outcome = errorOf([&] {
+                if (failure) {
+                    std::rethrow_exception(failure);
+                }
+            });
+        });
+    }
+    // Back at once, with the job still going out: nothing else may start meanwhile.
+    QVERIFY(!outcome);
+    QVERIFY(device.isBusy());
+    QCOMPARE(errorOf([&] { device.open(); }), u"Printing in progress"_qs);
+    QCOMPARE(busy.size(), 1);
+    QCOMPARE(busy.first().first().toBool(), true);
+    if (!contextStays) {
+        context.reset();
+    }
+    printing.release();
+
+    QTRY_VERIFY(!device.isBusy());
+    QCOMPARE(busy.size(), 2);
+    QCOMPARE(busy.last().first().toBool(), false);
+    QVERIFY(printerThread && printerThread != QThread::currentThread());
+    QCoreApplication::processEvents();
+    QCOMPARE(bool(outcome), answered);
+    if (answered) {
+        QCOMPARE(answeredOn, QThread::currentThread());
+        QCOMPARE(*outcome, refusal);
+    }
+    QCOMPARE(printer.log->jobs.first().finished, refusal.isEmpty());
+    QCOMPARE(printer.log->jobs.first().aborted, !refusal.isEmpty());
+
+    printer.log->onHandOver = {};
+    printer.log->handOverFailure.clear();
+    QVERIFY(printer.print({u"next"_qs}).finished);
+}
+
+void TestPrintLinedevice::deviceGoneWhileJobGoesOutLetsItFinish()
+{
+    auto printer = std::make_unique<Printer>();
+    const auto log = printer->log;
+    printer->device.handOverOnPrinterThread();
+    log->onHandOver = [] {
+        QThread::msleep(200);
+    };
+    bool answered = false;
+    {
+        PrintJob job(printer->device);
+        printer->device.writeLine(u"last ticket of the day"_qs);
+        job.handOver(nullptr, [&](std::exception_ptr) { answered = true; });
+    }
+    printer.reset();
+    QVERIFY(log->jobs.first().finished);
+    QCoreApplication::processEvents();
+    QVERIFY(!answered);
 }
 
 QTEST_GUILESS_MAIN(TestPrintLinedevice)
