@@ -4,6 +4,7 @@
 #include "desk/UnitCTPrint.h"
 #include "gui/Application.h"
 #include "gui/Fonts.h"
+#include "gui/Translations.h"
 #include "print/PrintTargetFactory.h"
 #include "print/PrinterLineDevice.h"
 #include "stats/UnitXiaoShouSum.h"
@@ -13,6 +14,7 @@
 int main(int argc, char** argv)
 {
     Application app(argc, argv);
+    installDeskTranslations();
     setApplicationTitle(applicationTitleFor(QCoreApplication::applicationFilePath()));
     installFontSubstitutes();
     const Settings settings(Settings::defaultFilePath());
