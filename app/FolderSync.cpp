@@ -2,6 +2,7 @@
 
 #include "app/Error.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -23,7 +24,8 @@ bool syncFolder(const QString& path)
 void syncFolderOf(const QString& filePath)
 {
     if (!syncFolder(QFileInfo(filePath).absolutePath())) {
-        throw Error(QStringLiteral("Cannot write the folder of \"%1\" through to the disk")
-                        .arg(QDir::toNativeSeparators(filePath)));
+        throw Error(
+            QCoreApplication::translate("FolderSync", "Cannot write the folder of \"%1\" through to the disk")
+                .arg(QDir::toNativeSeparators(filePath)));
     }
 }

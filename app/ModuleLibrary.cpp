@@ -3,6 +3,7 @@
 #include "app/Error.h"
 #include "app/ProgramFolder.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
@@ -39,8 +40,9 @@ void* loadModuleEntry(const QString& description, const char* fileName, const ch
         dlclose(handle);
     }
     if (reasons.isEmpty()) {
-        reasons.append(QStringLiteral("%1 is not installed").arg(QString::fromUtf8(fileName)));
+        reasons.append(QCoreApplication::translate("ModuleLibrary", "%1 is not installed")
+                           .arg(QString::fromUtf8(fileName)));
     }
-    throw Error(
-        QStringLiteral("%1 cannot be loaded: %2").arg(description, reasons.join(QStringLiteral("; "))));
+    throw Error(QCoreApplication::translate("ModuleLibrary", "%1 cannot be loaded: %2")
+                    .arg(description, reasons.join(QStringLiteral("; "))));
 }

@@ -84,13 +84,12 @@ QString Settings::privacyProblem() const
         return {};
     }
     if (m_filePath == SystemLayout::SettingsFile) {
-        return QStringLiteral(
-                   "The settings file %1 is open to other users, so it cannot hold the database "
-                   "password; let only root and the group %2 read it (chown root:%2 %1; chmod 640 %1)")
+        return tr("The settings file %1 is open to other users, so it cannot hold the database "
+                  "password; let only root and the group %2 read it (chown root:%2 %1; chmod 640 %1)")
             .arg(m_filePath, SystemLayout::Group);
     }
-    return QStringLiteral("The settings file %1 is open to other users, so it cannot hold the database "
-                          "password; make it private (chmod 600 %1)")
+    return tr("The settings file %1 is open to other users, so it cannot hold the database "
+              "password; make it private (chmod 600 %1)")
         .arg(m_filePath);
 }
 
@@ -101,11 +100,11 @@ DatabaseConfig Settings::databaseConfig() const
     config.path = resolvedPath(value(SettingsKey::DatabasePath, QStringLiteral("data.db")));
     config.password = value(SettingsKey::DatabasePassword);
     config.noPasswordReason =
-        exists() ? QStringLiteral("The settings file \"%1\" holds no database password (Database/Password)")
-                       .arg(m_filePath)
-                 : QStringLiteral("The settings file \"%1\" does not exist (ctprint-admin init creates it "
-                                  "together with the database)")
-                       .arg(m_filePath);
+        exists()
+            ? tr("The settings file \"%1\" holds no database password (Database/Password)").arg(m_filePath)
+            : tr("The settings file \"%1\" does not exist (ctprint-admin init creates it together "
+                 "with the database)")
+                  .arg(m_filePath);
     config.pgHost = value(SettingsKey::PostgresHost, config.pgHost);
     const QString port = value(SettingsKey::PostgresPort, QString::number(config.pgPort));
     bool portIsNumber = false;
@@ -115,7 +114,7 @@ DatabaseConfig Settings::databaseConfig() const
 
     const QString portProblem =
         config.isPostgreSql() && !(portIsNumber && config.pgPort > 0 && config.pgPort < 65536)
-            ? QStringLiteral("PostgreSQL/Port in the settings file \"%1\" is not a port number: \"%2\"")
+            ? tr("PostgreSQL/Port in the settings file \"%1\" is not a port number: \"%2\"")
                   .arg(m_filePath, port)
             : QString();
     for (const QString& problem :
@@ -136,12 +135,11 @@ QString Settings::fileProblem() const
     }
     QFile file(m_filePath);
     if (!file.open(QIODevice::ReadOnly)) {
-        return QStringLiteral("The settings file \"%1\" cannot be read: %2")
-            .arg(m_filePath, file.errorString());
+        return tr("The settings file \"%1\" cannot be read: %2").arg(m_filePath, file.errorString());
     }
     const QSettings settings(m_filePath, QSettings::IniFormat);
     if (settings.status() != QSettings::NoError) {
-        return QStringLiteral("The settings file \"%1\" is not a valid settings file").arg(m_filePath);
+        return tr("The settings file \"%1\" is not a valid settings file").arg(m_filePath);
     }
     // Qt's INI reader takes an unquoted ";" as the start of a comment, so Password=ab;cd would
     // silently key the database with "ab". The value itself is never shown.
@@ -153,9 +151,8 @@ QString Settings::fileProblem() const
         } else if (const QStringView value = passwordValue(text); current == u"Database" && !value.isNull() &&
                                                                   !value.startsWith(u'"') &&
                                                                   value.contains(u';')) {
-            return QStringLiteral(
-                       "The database password in the settings file \"%1\" holds a \";\", which starts a "
-                       "comment there; put the whole value in double quotes (Password=\"...\")")
+            return tr("The database password in the settings file \"%1\" holds a \";\", which starts a "
+                      "comment there; put the whole value in double quotes (Password=\"...\")")
                 .arg(m_filePath);
         }
     }
@@ -204,17 +201,15 @@ PrinterConfig Settings::printerConfig() const
     // A raster row is a whole number of bytes, one bit a dot.
     if (!dotsIsNumber || config.dots < 8 || config.dots > PrinterConfig::MaxDots || config.dots % 8 != 0) {
         config.problem =
-            QStringLiteral("Printer/Dots in the settings file \"%1\" is not a printable width in "
-                           "dots (a multiple of 8 up to %2, such as 384 or 576): \"%3\"")
+            tr("Printer/Dots in the settings file \"%1\" is not a printable width in dots (a multiple of "
+               "8 up to %2, such as 384 or 576): \"%3\"")
                 .arg(m_filePath)
                 .arg(PrinterConfig::MaxDots)
                 .arg(dots);
         config.dots = PrinterConfig::DefaultDots;
     } else if (cut != u"none" && cut != u"partial" && cut != u"full") {
-        config.problem =
-            QStringLiteral("Printer/Cut in the settings file \"%1\" is none, partial or full, not "
-                           "\"%2\"")
-                .arg(m_filePath, value(SettingsKey::PrinterCut));
+        config.problem = tr("Printer/Cut in the settings file \"%1\" is none, partial or full, not \"%2\"")
+                             .arg(m_filePath, value(SettingsKey::PrinterCut));
     }
     return config;
 }

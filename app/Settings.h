@@ -3,6 +3,7 @@
 #include "app/DatabaseConfig.h"
 #include "app/PrinterConfig.h"
 
+#include <QCoreApplication>
 #include <QFileDevice>
 #include <QString>
 
@@ -41,6 +42,8 @@ struct SettingsLocations
 // used.
 class Settings
 {
+    Q_DECLARE_TR_FUNCTIONS(Settings)
+
 public:
     explicit Settings(QString filePath);
 
@@ -70,7 +73,8 @@ public:
     // The receipts' destination: PDF folder, receipt printer, or the CUPS default.
     PrinterConfig printerConfig() const;
 
-    // Writes one value, creating the file (owner-only) when it is missing.
+    // Writes one value, creating the file (owner-only) when it is missing. Only ctprint-admin writes
+    // settings, so its messages are plain English.
     void setValue(QStringView key, const QString& value);
 
 private:

@@ -1,9 +1,26 @@
 #include "gui/MessageBox.h"
 
+#include <QAbstractButton>
+
 namespace {
 QList<QMessageBox::StandardButton> nextAnswers;
 QList<MessageBox::Shown> shownBoxes;
 bool answerAllByDefault = false;
+
+// The desk's boxes label their buttons as the toolkit does in English, though Qt's Chinese
+// translation is loaded for its own dialogs.
+void keepEnglishButtonTexts(QMessageBox& box)
+{
+    const std::pair<QMessageBox::StandardButton, const char*> texts[] = {{QMessageBox::Ok, "OK"},
+                                                                         {QMessageBox::Yes, "&Yes"},
+                                                                         {QMessageBox::No, "&No"},
+                                                                         {QMessageBox::Cancel, "Cancel"}};
+    for (const auto& [which, text] : texts) {
+        if (QAbstractButton* button = box.button(which)) {
+            button->setText(QString::fromLatin1(text));
+        }
+    }
+}
 } // namespace
 
 QMessageBox::StandardButton MessageBox::show(QWidget* parent, QMessageBox::Icon icon, const QString& title,
@@ -15,6 +32,7 @@ QMessageBox::StandardButton MessageBox::show(QWidget* parent, QMessageBox::Icon 
         return nextAnswers.isEmpty() ? defaultButton : nextAnswers.takeFirst();
     }
     QMessageBox box(icon, title, text, buttons, parent);
+    keepEnglishButtonTexts(box);
     box.setDefaultButton(defaultButton);
     box.setEscapeButton(defaultButton);
     return QMessageBox::StandardButton(box.exec());

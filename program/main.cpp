@@ -5,6 +5,7 @@
 #include "gui/Application.h"
 #include "gui/BusySign.h"
 #include "gui/Fonts.h"
+#include "gui/Translations.h"
 #include "print/PrintTargetFactory.h"
 #include "print/PrinterLineDevice.h"
 #include "stats/UnitXiaoShouSum.h"
@@ -14,6 +15,7 @@
 int main(int argc, char** argv)
 {
     Application app(argc, argv);
+    installDeskTranslations();
     setApplicationTitle(applicationTitleFor(QCoreApplication::applicationFilePath()));
     installFontSubstitutes();
     const Settings settings(Settings::defaultFilePath());

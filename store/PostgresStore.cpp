@@ -192,8 +192,8 @@ public:
     void commit() override
     {
         if (!m_transaction) {
-            throw Error(m_committed ? QStringLiteral("The ticket has already been committed")
-                                    : QStringLiteral("The ticket's transaction has already ended"));
+            throw Error(m_committed ? PostgresStore::tr("The ticket has already been committed")
+                                    : PostgresStore::tr("The ticket's transaction has already ended"));
         }
         // Whatever the outcome, the transaction is over: a commit whose outcome is unknown (the
         // connection lost on the way) is reported, never sent again.
@@ -307,8 +307,7 @@ std::string PostgresStore::connectionString(const DatabaseConfig& config)
     for (const auto& [keyword, value] : parameters) {
         // libpq reads the string up to a NUL: a value holding one would be cut short silently.
         if (value.contains(QChar(u'\0'))) {
-            throw Error(
-                QStringLiteral("The database setting %1 holds a NUL character").arg(QLatin1String(keyword)));
+            throw Error(tr("The database setting %1 holds a NUL character").arg(QLatin1String(keyword)));
         }
         conninfo += keyword;
         conninfo += '=';
@@ -461,7 +460,7 @@ bool PostgresStore::isTicketTableOpen() const
 std::unique_ptr<pqxx::work> PostgresStore::beginWork()
 {
     if (m_session && m_session->staged) {
-        throw Error(QStringLiteral("cannot start a transaction within a transaction"));
+        throw Error(tr("cannot start a transaction within a transaction"));
     }
     const bool reused = isConnected();
     try {
@@ -479,7 +478,7 @@ std::unique_ptr<pqxx::work> PostgresStore::beginWork()
 std::unique_ptr<StagedTicket> PostgresStore::stageTicket(const TicketRecord& ticket)
 {
     if (m_session && m_session->staged) {
-        throw Error(QStringLiteral("cannot start a transaction within a transaction"));
+        throw Error(tr("cannot start a transaction within a transaction"));
     }
     if (!isTicketTableOpen()) {
         openTicketTable();
@@ -508,7 +507,7 @@ void PostgresStore::removeReprint(qint64 reprintRowId)
 void PostgresStore::removeRow(const char* deleteSql, qint64 rowId)
 {
     if (m_session && m_session->staged) {
-        throw Error(QStringLiteral("cannot start a transaction within a transaction"));
+        throw Error(tr("cannot start a transaction within a transaction"));
     }
     withProviderErrors([&] {
         pqxx::work transaction(connectedSession().connection);
@@ -532,8 +531,8 @@ void ensureReprintTable(pqxx::work& transaction, const QString& role)
         creation.commit();
     } catch (const pqxx::insufficient_privilege&) {
         throw Error(
-            QStringLiteral("The database has no reprint table (xiaoshou_buda) yet, and the role %1 may "
-                           "not create it: run ctprint-admin init once as the database's owner")
+            PostgresStore::tr("The database has no reprint table (xiaoshou_buda) yet, and the role %1 may "
+                              "not create it: run ctprint-admin init once as the database's owner")
                 .arg(role));
     } catch (const pqxx::sql_error&) {
         if (!transaction.exec1(HasReprintTableSql)[0].as<bool>()) {
@@ -550,7 +549,7 @@ StagedReprint PostgresStore::stageReprint(qint64 ticketRowId, const QString& dat
         ensureReprintTable(*transaction, m_config.pgUser);
         const pqxx::result found = transaction->exec_params(TicketByIdSql, ticketRowId);
         if (found.empty()) {
-            throw Error(QStringLiteral("The ticket is no longer in the database"));
+            throw Error(tr("The ticket is no longer in the database"));
         }
         const auto text = [&](int column) {
             const pqxx::field field = found[0][column];

@@ -4,6 +4,7 @@
 #include "store/DatabaseCheck.h"
 #include "store/TicketStore.h"
 
+#include <QCoreApplication>
 #include <QString>
 #include <QtGlobal>
 
@@ -20,14 +21,15 @@
 class PostgresStore : public TicketStore
 {
     Q_DISABLE_COPY(PostgresStore)
+    Q_DECLARE_TR_FUNCTIONS(PostgresStore)
 
 public:
     explicit PostgresStore(DatabaseConfig config);
     ~PostgresStore() override;
 
     // Creates the ticket table, its date index and the reprint table where they are missing; an
-    // existing table is kept exactly as it is. beforeFinish runs before the creation is committed; when it throws,
-    // nothing is created. Returns what it did, without secrets.
+    // existing table is kept exactly as it is. beforeFinish runs before the creation is committed; when it
+    // throws, nothing is created. Returns what it did, without secrets.
     static QString createSchema(const DatabaseConfig& config, const std::function<void()>& beforeFinish = {});
 
     // Connects, then looks at the ticket table, its date index and the count of tickets.

@@ -2,10 +2,13 @@
 
 #include "app/ModuleLibrary.h"
 
+#include <QCoreApplication>
+
 const SqlCipherModule& sqlCipherModule()
 {
     using Entry = const SqlCipherModule* (*)();
-    static const SqlCipherModule& module = *reinterpret_cast<Entry>(loadModuleEntry(
-        QStringLiteral("The SQLCipher store"), "libctprint-sqlcipher.so", "ctprint_sqlcipher_module"))();
+    static const SqlCipherModule& module = *reinterpret_cast<Entry>(
+        loadModuleEntry(QCoreApplication::translate("SqlCipherModule", "The SQLCipher store"),
+                        "libctprint-sqlcipher.so", "ctprint_sqlcipher_module"))();
     return module;
 }

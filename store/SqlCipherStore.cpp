@@ -220,6 +220,35 @@ QByteArray rawKeySpec(QByteArray key)
     return spec;
 }
 
+// A file that does not open as a ticket database: what that means for the desk, SQLite's own text
+// after it.
+[[noreturn]] void throwOpenError(const QString& path, int code, const QString& sqliteText)
+{
+    const QString file = QDir::toNativeSeparators(path);
+    const int primary = code & 0xff;
+    if (primary == SQLITE_NOTADB) {
+        throw Error(SqlCipherStore::tr("The database password is wrong, or this is not the program's "
+                                       "database (%1)")
+                        .arg(sqliteText));
+    }
+    if (primary == SQLITE_CANTOPEN && !QFileInfo::exists(path)) {
+        throw Error(SqlCipherStore::tr("The database file \"%1\" does not exist; ctprint-admin init creates "
+                                       "it (%2)")
+                        .arg(file, sqliteText));
+    }
+    if (primary == SQLITE_CANTOPEN) {
+        throw Error(SqlCipherStore::tr("The database file \"%1\" cannot be opened; this user must be able to "
+                                       "read and write it and its folder (%2)")
+                        .arg(file, sqliteText));
+    }
+    throw Error(sqliteText);
+}
+
+[[noreturn]] void throwOpenError(const QString& path, sqlite3* db)
+{
+    throwOpenError(path, sqlite3_extended_errcode(db), QString::fromUtf8(sqlite3_errmsg(db)));
+}
+
 // The file opened, not yet keyed; the handle is closed even when the open failed.
 SqlCipherConnection openFile(const QString& path, int openFlags)
 {
@@ -227,7 +256,10 @@ SqlCipherConnection openFile(const QString& path, int openFlags)
     const int opened = sqlite3_open_v2(path.toUtf8().constData(), &handle, openFlags, nullptr);
     SqlCipherConnection db(handle);
     if (opened != SQLITE_OK) {
-        throw Error(QString::fromUtf8(db ? sqlite3_errmsg(db.get()) : sqlite3_errstr(opened)));
+        if (db) {
+            throwOpenError(path, db.get());
+        }
+        throwOpenError(path, opened, QString::fromUtf8(sqlite3_errstr(opened)));
     }
     sqlite3_busy_timeout(db.get(), BusyTimeoutMs);
     return db;
@@ -285,7 +317,7 @@ public:
     {
         // A second COMMIT could end a later ticket's transaction.
         if (m_committed) {
-            throw Error(QStringLiteral("The ticket has already been committed"));
+            throw Error(SqlCipherStore::tr("The ticket has already been committed"));
         }
         execute(m_db, "COMMIT");
         m_committed = true;
@@ -334,7 +366,7 @@ SqlCipherConnection SqlCipherStore::openKeyed(const DatabaseConfig& config, int 
             return db;
         }
         if (sqlite3_errcode(db.get()) != SQLITE_NOTADB) {
-            throwLastError(db.get());
+            throwOpenError(config.path, db.get());
         }
         // A handle keyed once is not keyed again: the passphrase gets a new one.
         db = openFile(config.path, openFlags);
@@ -343,7 +375,7 @@ SqlCipherConnection SqlCipherStore::openKeyed(const DatabaseConfig& config, int 
         throwLastError(db.get());
     }
     if (proveKey(db.get()) != SQLITE_OK) {
-        throwLastError(db.get());
+        throwOpenError(config.path, db.get());
     }
     return db;
 }
@@ -427,8 +459,8 @@ QString SqlCipherStore::quickCheck(const DatabaseConfig& config, const std::atom
     if (problems == QStringList{QStringLiteral("ok")}) {
         return {};
     }
-    return QStringLiteral("The database file \"%1\" is damaged (%2). Tickets are still issued, but close the "
-                          "desk soon and restore the database from its last backup")
+    return tr("The database file \"%1\" is damaged (%2). Tickets are still issued, but close the desk soon "
+              "and restore the database from its last backup")
         .arg(QDir::toNativeSeparators(config.path), problems.value(0));
 }
 
@@ -517,7 +549,7 @@ SqlCipherStore::BusyScope::BusyScope(SqlCipherStore& store)
     : m_store(store)
 {
     if (m_store.m_busy) {
-        throw Error(QStringLiteral("The database is busy with another request; try again in a moment"));
+        throw Error(SqlCipherStore::tr("The database is busy with another request; try again in a moment"));
     }
     m_store.m_busy = true;
 }
@@ -556,9 +588,19 @@ void SqlCipherStore::openTicketTable()
         openConnection();
     }
     m_insert.reset();
-    // Preparing reads only the schema: a missing table or column fails here, no ticket is read.
-    prepare(m_db.get(), ColumnCheckSql);
-    m_insert = prepare(m_db.get(), InsertSql);
+    // Preparing reads only the schema: a missing table or column fails here, no ticket is read. A
+    // busy or unreadable file keeps SQLite's own message.
+    try {
+        prepare(m_db.get(), ColumnCheckSql);
+        m_insert = prepare(m_db.get(), InsertSql);
+    } catch (const Error& error) {
+        if (sqlite3_errcode(m_db.get()) != SQLITE_ERROR) {
+            throw;
+        }
+        throw Error(tr("The database \"%1\" has no ticket table the desk can use; ctprint-admin check says "
+                       "what is wrong (%2)")
+                        .arg(QDir::toNativeSeparators(m_config.path), error.message()));
+    }
 }
 
 bool SqlCipherStore::isTicketTableOpen() const
@@ -637,7 +679,7 @@ StagedReprint SqlCipherStore::stageReprint(qint64 ticketRowId, const QString& da
         sqlite3_bind_int64(read.get(), 1, ticketRowId);
         const int stepped = sqlite3_step(read.get());
         if (stepped == SQLITE_DONE) {
-            throw Error(QStringLiteral("The ticket is no longer in the database"));
+            throw Error(tr("The ticket is no longer in the database"));
         }
         if (stepped != SQLITE_ROW) {
             throwLastError(m_db.get());
@@ -718,8 +760,7 @@ DayRows SqlCipherStore::dayRows(const QString& datePattern, const QString& plate
     }
     if (m_queryTimedOut) {
         throw Error(
-            QStringLiteral("The query took longer than %1 seconds and was stopped; narrow the date or "
-                           "plate pattern")
+            tr("The query took longer than %1 seconds and was stopped; narrow the date or plate pattern")
                 .arg(QueryLimitMs / 1000));
     }
     if (stepped != SQLITE_DONE) {

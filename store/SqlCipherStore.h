@@ -5,6 +5,7 @@
 #include "store/TicketStore.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QtGlobal>
@@ -24,6 +25,7 @@ struct Mem; // sqlite3_value
 class SqlCipherStore : public TicketStore
 {
     Q_DISABLE_COPY(SqlCipherStore)
+    Q_DECLARE_TR_FUNCTIONS(SqlCipherStore)
 
 public:
     explicit SqlCipherStore(DatabaseConfig config);

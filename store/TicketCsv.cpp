@@ -105,7 +105,7 @@ void TicketCsvWriter::finish()
     for (qsizetype done = 0; done < m_buffer.size();) {
         const qint64 written = m_out.write(m_buffer.constData() + done, m_buffer.size() - done);
         if (written <= 0) {
-            throw Error(QStringLiteral("Writing the CSV failed: %1").arg(m_out.errorString()));
+            throw Error(tr("Writing the CSV failed: %1").arg(m_out.errorString()));
         }
         done += qsizetype(written);
     }

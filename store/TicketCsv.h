@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QCoreApplication>
 #include <QString>
 
 #include <array>
@@ -17,6 +18,7 @@ class TicketStore;
 class TicketCsvWriter
 {
     Q_DISABLE_COPY(TicketCsvWriter)
+    Q_DECLARE_TR_FUNCTIONS(TicketCsvWriter)
 
 public:
     // Writes the byte order mark (when asked for) and the header row. The writer buffers itself: a

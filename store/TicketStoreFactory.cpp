@@ -5,12 +5,15 @@
 #include "store/PostgresModule.h"
 #include "store/SqlCipherModule.h"
 
+#include <QCoreApplication>
+
 namespace {
 Error unknownBackend(const DatabaseConfig& config)
 {
-    return Error(
-        QStringLiteral("Unknown database backend: %1 (Database/Backend may be sqlcipher or postgresql)")
-            .arg(config.backend));
+    return Error(QCoreApplication::translate(
+                     "TicketStoreFactory",
+                     "Unknown database backend: %1 (Database/Backend may be sqlcipher or postgresql)")
+                     .arg(config.backend));
 }
 } // namespace
 

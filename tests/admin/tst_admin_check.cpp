@@ -71,8 +71,11 @@ void TestAdminCheck::eachFaultFailsWithItsReason_data()
                                    << u"FAIL  index xiaoshou_date on 日期 is missing"_qs;
     QTest::newRow("settings others can read")
         << Damage::SettingsOthersCanRead << u"is open to other users"_qs;
-    QTest::newRow("wrong key") << Damage::WrongKey
-                               << u"does not open with the password in the settings: file is encrypted"_qs;
+    QTest::newRow("wrong key")
+        << Damage::WrongKey
+        << u"does not open with the password in the settings: The database password is "
+           u"wrong, or this is not the program's database (file is encrypted or is not a "
+           u"database)"_qs;
     QTest::newRow("interrupted password change")
         << Damage::InterruptedPasswordChange << u"A password change was interrupted"_qs;
 }

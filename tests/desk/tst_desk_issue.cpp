@@ -97,13 +97,16 @@ private slots:
         QTest::newRow("no printer") << u"open"_qs << u"There is no default printer currently selected"_qs;
         QTest::newRow("printer refuses the job")
             << u"finish"_qs << u"Destination \"pos58\" is not accepting jobs."_qs;
-        QTest::newRow("database missing") << u"database"_qs << u"unable to open database file"_qs;
+        QTest::newRow("database missing")
+            << u"database"_qs
+            << u"The database file \"PATH\" does not exist; ctprint-admin init creates it (unable to open database file)"_qs;
     }
     void failedIssueStoresNothing()
     {
         QFETCH(QString, fault);
         QFETCH(QString, error);
         Desk desk(fault != u"database");
+        error.replace(u"PATH"_qs, desk.config.path);
         if (fault == u"open") {
             desk.printer.log->openFailure = error;
         } else if (fault == u"finish") {

@@ -111,15 +111,21 @@ private slots:
         QTest::addColumn<QString>("fault");
         QTest::addColumn<bool>("connectionBox");
         QTest::addColumn<QString>("error");
-        QTest::newRow("zero-length file") << u"empty"_qs << false << u"no such table: xiaoshou."_qs;
+        QTest::newRow("zero-length file")
+            << u"empty"_qs << false
+            << u"The database \"PATH\" has no ticket table the desk can use; ctprint-admin check says what is wrong (no such table: xiaoshou)"_qs;
         QTest::newRow("a folder in the file's place")
-            << u"folder"_qs << true << u"unable to open database file."_qs;
+            << u"folder"_qs << true
+            << u"The database file \"PATH\" cannot be opened; this user must be able to read and write it and its folder (unable to open database file)"_qs;
         QTest::newRow("not a database")
-            << u"garbage"_qs << true << u"file is encrypted or is not a database."_qs;
+            << u"garbage"_qs << true
+            << u"The database password is wrong, or this is not the program's database (file is encrypted or is not a database)"_qs;
         QTest::newRow("file on a read-only disk")
-            << u"read-only"_qs << true << u"unable to open database file."_qs;
+            << u"read-only"_qs << true
+            << u"The database file \"PATH\" cannot be opened; this user must be able to read and write it and its folder (unable to open database file)"_qs;
         QTest::newRow("file the user may not read")
-            << u"unreadable"_qs << true << u"unable to open database file."_qs;
+            << u"unreadable"_qs << true
+            << u"The database file \"PATH\" cannot be opened; this user must be able to read and write it and its folder (unable to open database file)"_qs;
     }
     void badDatabaseFiles()
     {
@@ -136,6 +142,7 @@ private slots:
             QSKIP(qPrintable(u"cannot mount a small filesystem: "_qs + disk.problem()));
         }
         const QString path = onDisk ? disk.filePath(u"data.db"_qs) : dir.filePath(u"data.db"_qs);
+        error.replace(u"PATH"_qs, path);
         Settings settings(dir.filePath(u"ctprint.ini"_qs));
         settings.setValue(u"Database/Password"_qs, Password);
         settings.setValue(u"Database/Path"_qs, path);

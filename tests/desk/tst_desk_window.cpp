@@ -316,9 +316,12 @@ private slots:
     {
         QTest::addColumn<int>("database");
         QTest::addColumn<QString>("tableError");
-        QTest::newRow("missing file") << int(DatabaseState::Missing) << u"unable to open database file."_qs;
+        QTest::newRow("missing file")
+            << int(DatabaseState::Missing)
+            << u"The database file \"PATH\" does not exist; ctprint-admin init creates it (unable to open database file)"_qs;
         QTest::newRow("wrong password")
-            << int(DatabaseState::WrongPassword) << u"file is encrypted or is not a database."_qs;
+            << int(DatabaseState::WrongPassword)
+            << u"The database password is wrong, or this is not the program's database (file is encrypted or is not a database)"_qs;
         QTest::newRow("mistyped backend") << int(DatabaseState::Ready)
                                           << u"Unknown database backend: sqlchiper (Database/Backend may be "
                                              u"sqlcipher or postgresql)"_qs;
@@ -329,6 +332,7 @@ private slots:
         QFETCH(QString, tableError);
         const bool mistyped = tableError.startsWith(u"Unknown"_qs);
         DeskFixture desk{DatabaseState(database), {}, mistyped ? u"sqlchiper"_qs : QString()};
+        tableError.replace(u"PATH"_qs, desk.settings->databaseConfig().path);
         auto shown = MessageBox::takeShown();
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown[0].icon, QMessageBox::Critical);

@@ -22,6 +22,8 @@
 namespace {
 const QString Key = QStringLiteral("cipher test key");
 const QString NotADatabase = QStringLiteral("file is encrypted or is not a database");
+const QString WrongKey = u"The database password is wrong, or this is not the program's database (file is "
+                         u"encrypted or is not a database)"_qs;
 
 DatabaseConfig configFor(const QString& path, const QString& password = Key)
 {
@@ -110,12 +112,15 @@ void TestStoreSqlcipher::openConnectionFails_data()
     for (const bool early : {false, true}) {
         const QString how = early ? u", connecting started early"_qs : QString();
         QTest::newRow(qPrintable(u"wrong password"_qs + how))
-            << u"database"_qs << u"wrong key"_qs << NotADatabase << early;
+            << u"database"_qs << u"wrong key"_qs << WrongKey << early;
         QTest::newRow(qPrintable(u"empty password"_qs + how))
             << u"database"_qs << QString() << u"No database password is set (Database/Password)"_qs << early;
         QTest::newRow(qPrintable(u"missing file"_qs + how))
-            << u"none"_qs << Key << u"unable to open database file"_qs << early;
-        QTest::newRow(qPrintable(u"not a database"_qs + how)) << u"text"_qs << Key << NotADatabase << early;
+            << u"none"_qs << Key
+            << u"The database file \"PATH\" does not exist; ctprint-admin init creates it (unable to open "
+               u"database file)"_qs
+            << early;
+        QTest::newRow(qPrintable(u"not a database"_qs + how)) << u"text"_qs << Key << WrongKey << early;
     }
 }
 
@@ -125,6 +130,7 @@ void TestStoreSqlcipher::openConnectionFails()
     QFETCH(QString, password);
     QFETCH(QString, expected);
     QFETCH(bool, startedEarly);
+    expected.replace(u"PATH"_qs, m_path);
     if (fileContent == u"database"_qs) {
         SqlCipherStore::createDatabase(configFor(m_path));
         SqlCipherStore(configFor(m_path)).appendTicket(ticket(u"AB123"_qs));
@@ -266,7 +272,7 @@ void TestStoreSqlcipher::keyedWhateverTheLibrarysDefaults()
     QCOMPARE(store.dayQuery(u"%"_qs, u"%"_qs).size(), 1);
     QCOMPARE(KeyedSqlite(m_path, Key).query(u"SELECT 车牌号 FROM xiaoshou"_qs), QStringList{u"AB123"_qs});
     SqlCipherStore wrong(configFor(m_path, u"wrong key"_qs));
-    QCOMPARE(errorOf([&] { wrong.openConnection(); }), NotADatabase);
+    QCOMPARE(errorOf([&] { wrong.openConnection(); }), WrongKey);
 }
 
 void TestStoreSqlcipher::anotherConnectionKeepsThisProcesssLocks_data()
@@ -308,7 +314,7 @@ void TestStoreSqlcipher::anotherConnectionKeepsThisProcesssLocks()
 void TestStoreSqlcipher::ticketTableProblems_data()
 {
     QTest::addColumn<QString>("schema");
-    QTest::addColumn<QString>("expected");
+    QTest::addColumn<QString>("sqliteText");
     QTest::newRow("no table") << u"CREATE TABLE other (房间号 TEXT)"_qs << u"no such table: xiaoshou"_qs;
     QTest::newRow("no 日期") << u"CREATE TABLE xiaoshou (房间号 TEXT, 车牌号 TEXT, 服务员 TEXT, 时间 TEXT)"_qs
                              << u"no such column: 日期"_qs;
@@ -322,7 +328,9 @@ void TestStoreSqlcipher::ticketTableProblems_data()
 void TestStoreSqlcipher::ticketTableProblems()
 {
     QFETCH(QString, schema);
-    QFETCH(QString, expected);
+    QFETCH(QString, sqliteText);
+    const QString expected = u"The database \"%1\" has no ticket table the desk can use; ctprint-admin check "
+                             u"says what is wrong (%2)"_qs.arg(m_path, sqliteText);
     RawDatabase(m_path).execute(schema);
     SqlCipherStore store(configFor(m_path));
     store.openConnection();
