@@ -188,9 +188,15 @@ void TFormCTPrint::FlatSpeedButton1Click()
 void TFormCTPrint::FlatSpeedButton2Click()
 {
     // One reading of the fields serves receipt and row alike, even if a clock tick or typing is
-    // handled while the receipt goes out. The fields are emptied once the guest holds the ticket.
-    m_issue.issue(shopName(), enteredTicket(), [this](const std::exception_ptr& failure) {
-        guardedAfter(failure, [this] { resetEntryFields(); });
+    // handled while the receipt goes out. The fields are emptied once the guest holds the ticket,
+    // unless the attendant has typed the next one meanwhile.
+    const TicketRecord ticket = enteredTicket();
+    m_issue.issue(shopName(), ticket, [this, ticket](const std::exception_ptr& failure) {
+        guardedAfter(failure, [&] {
+            if (holdsEntries(ticket)) {
+                resetEntryFields();
+            }
+        });
     });
 }
 
@@ -215,6 +221,12 @@ TicketRecord TFormCTPrint::enteredTicket() const
             .attendant = m_ui->Edit6->text(),
             .date = m_ui->Edit3->text(),
             .time = m_ui->Edit7->text()};
+}
+
+bool TFormCTPrint::holdsEntries(const TicketRecord& ticket) const
+{
+    return m_ui->Edit2->text() == ticket.room && m_ui->Edit4->text() == ticket.plate &&
+           m_ui->Edit6->text() == ticket.attendant;
 }
 
 void TFormCTPrint::resetEntryFields()

@@ -64,6 +64,8 @@ private:
     void sizeLabelsToText();
     void applyFixedFrame();
     TicketRecord enteredTicket() const;
+    // The entry fields still hold what this ticket was issued from.
+    bool holdsEntries(const TicketRecord& ticket) const;
     void resetEntryFields();
 
     QScopedPointer<Ui::TFormCTPrint> m_ui;

@@ -41,6 +41,8 @@ struct PrinterDesk
         createTicketDatabase(settings.databaseConfig());
         store = createTicketStore(settings.databaseConfig());
         printer = std::make_unique<PrinterLineDevice>(createPrintTarget(settings.printerConfig()));
+        // As the desk program has it.
+        printer->handOverOnPrinterThread();
         printer->setEventPump([] { QCoreApplication::processEvents(); });
         form = std::make_unique<TFormCTPrint>(settings, *store, *printer);
         form->show();
@@ -50,13 +52,29 @@ struct PrinterDesk
 
     QLineEdit* edit(const char* name) const { return form->findChild<QLineEdit*>(QString::fromLatin1(name)); }
 
-    // Types the plate and clicks "打印小票"; returns the texts of the boxes it showed.
+    // Types the plate and clicks "打印小票"; returns the texts of the boxes it showed once the
+    // printer has answered.
     QStringList issue(const QString& plate)
+    {
+        startIssue(plate);
+        waitUntilPrinted();
+        return shownTexts();
+    }
+
+    // The same without waiting for the printer: the texts of the boxes shown so far.
+    QStringList startIssue(const QString& plate)
     {
         edit("Edit2")->setText(u"1208"_qs);
         edit("Edit4")->setText(plate);
         edit("Edit6")->setText(u"王芳"_qs);
         QTest::mouseClick(form->findChild<QAbstractButton*>(u"FlatSpeedButton2"_qs), Qt::LeftButton);
+        return shownTexts();
+    }
+
+    void waitUntilPrinted() const { QTRY_VERIFY_WITH_TIMEOUT(!printer->isBusy(), 60000); }
+
+    static QStringList shownTexts()
+    {
         QStringList texts;
         for (const MessageBox::Shown& shown : MessageBox::takeShown()) {
             texts << shown.text;
@@ -80,6 +98,7 @@ private slots:
     void printerFaults_data();
     void printerFaults();
     void secondIssueWhilePrinterIsReachedIsRefused();
+    void deskGoesOnWhileReceiptGoesOut();
 };
 
 void TestPrintEscposdesk::ticketArrivesAndIsStored()
@@ -145,12 +164,37 @@ void TestPrintEscposdesk::secondIssueWhilePrinterIsReachedIsRefused()
     EscPosListener listener(Behaviour::NeverAccept);
     PrinterDesk desk(listener.address());
     QStringList secondShown;
-    QTimer::singleShot(500, [&] { secondShown = desk.issue(u"粤C33333"_qs); });
+    QTimer::singleShot(500, [&] { secondShown = desk.startIssue(u"粤C33333"_qs); });
     const QStringList firstShown = desk.issue(u"沪B22222"_qs);
     QCOMPARE(secondShown, QStringList{u"Printing in progress."_qs});
     QCOMPARE(firstShown.size(), 1);
     QVERIFY2(firstShown[0].contains(u" did not answer within 3 seconds"_qs), qPrintable(firstShown[0]));
     QVERIFY(desk.storedPlates().isEmpty());
+}
+
+void TestPrintEscposdesk::deskGoesOnWhileReceiptGoesOut()
+{
+    // A printer that takes the ticket for a few seconds, as a slow one prints it.
+    EscPosListener listener(Behaviour::SlowSmall, 8000);
+    PrinterDesk desk(listener.address());
+    QCOMPARE(desk.startIssue(u"沪B22222"_qs), QStringList());
+    QVERIFY(desk.printer->isBusy());
+    QCOMPARE(desk.storedPlates(), QStringList{u"沪B22222"_qs});
+
+    // Meanwhile the clock goes on, and a second ticket is refused at once, touching nothing.
+    const QString time = desk.edit("Edit7")->text();
+    QTRY_VERIFY_WITH_TIMEOUT(desk.edit("Edit7")->text() != time, 3000);
+    QVERIFY(desk.printer->isBusy());
+    QCOMPARE(desk.startIssue(u"粤C33333"_qs), QStringList{u"Printing in progress."_qs});
+    QCOMPARE(desk.edit("Edit4")->text(), u"粤C33333"_qs);
+
+    desk.waitUntilPrinted();
+    QCOMPARE(PrinterDesk::shownTexts(), QStringList());
+    QCOMPARE(desk.storedPlates(), QStringList{u"沪B22222"_qs});
+    QVERIFY(listener.waitForEnded(1));
+    QCOMPARE(inkBands(decodeEscPos(listener.received()).image).size(), 11);
+    // What the attendant typed meanwhile stays for the next try.
+    QCOMPARE(desk.edit("Edit4")->text(), u"粤C33333"_qs);
 }
 
 QTEST_MAIN(TestPrintEscposdesk)
