@@ -5,6 +5,8 @@ constexpr char ESC = 0x1b;
 constexpr char GS = 0x1d;
 constexpr char DLE = 0x10;
 constexpr char EOT = 0x04;
+constexpr quint8 StatusFixedMask = 0x93;
+constexpr quint8 StatusFixedBits = 0x12;
 constexpr quint8 PaperOutBits = 0x60;
 // Lighter than this is paper.
 constexpr int InkThreshold = 128;
@@ -36,6 +38,11 @@ QByteArray paperStatusRequest()
 {
     const char request[] = {DLE, EOT, 4};
     return QByteArray(request, sizeof request);
+}
+
+bool isStatus(quint8 answer)
+{
+    return (answer & StatusFixedMask) == StatusFixedBits;
 }
 
 bool reportsPaperOut(quint8 status)

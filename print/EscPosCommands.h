@@ -17,6 +17,8 @@ inline constexpr int TearFeedDots = 96;
 
 // DLE EOT 4: the paper sensor's real-time status.
 QByteArray paperStatusRequest();
+// The form of every answer to a real-time status request: bits 1 and 4 set, bits 0 and 7 clear.
+bool isStatus(quint8 answer);
 // Bits 5 and 6 of the paper sensor's answer.
 bool reportsPaperOut(quint8 status);
 

@@ -112,21 +112,21 @@ void RasterJobSurface::handOver()
         m_port->write(m_job);
         m_port->finish();
     } catch (const Error& error) {
-        const qint64 written = m_port->bytesWritten();
         const qint64 taken = m_port->bytesTaken();
         const QString address = m_port->address();
         m_port.reset();
-        // Once any byte has left, part of the receipt may have been printed.
-        if (written == 0) {
+        // Once the printer has acknowledged a byte, part of the receipt may have been printed.
+        if (taken == 0) {
             throw Error(QStringLiteral("The receipt printer \"%1\" did not take the receipt: %2")
                             .arg(address, error.message()));
         }
-        throw ReceiptIncomplete(QStringLiteral("The receipt printer \"%1\" stopped taking the receipt after "
-                                               "%2 of %3 bytes (%4), so the receipt may be incomplete")
-                                    .arg(address)
-                                    .arg(taken)
-                                    .arg(m_job.size())
-                                    .arg(error.message()));
+        throw ReceiptIncomplete(
+            QStringLiteral("The receipt printer \"%1\" stopped taking the receipt after at most "
+                           "%2 of %3 bytes (%4), so the receipt may be incomplete")
+                .arg(address)
+                .arg(taken)
+                .arg(m_job.size())
+                .arg(error.message()));
     }
     m_port.reset();
 }

@@ -26,12 +26,18 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <fcntl.h>
+#include <grp.h>
+#include <poll.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
 #include <thread>
 #include <unistd.h>
 
@@ -39,10 +45,23 @@ using Cut = PrinterConfig::Cut;
 Q_DECLARE_METATYPE(PrinterConfig::Cut)
 Q_DECLARE_METATYPE(EscPosListener::Behaviour)
 
+// How a job on a printer ends.
+enum class Outcome
+{
+    FailsAtStart, // the job does not begin: nothing is drawn, nothing stored
+    Refused,      // the hand-over fails and the printer took none of the receipt
+    Incomplete,   // the hand-over fails after the printer took part of it
+    Printed,
+};
+Q_DECLARE_METATYPE(Outcome)
+Q_DECLARE_METATYPE(std::optional<quint8>)
+
 namespace {
 const QString Shop = u"澄岚酒店"_qs;
 const TicketRecord Ticket{u"1208"_qs, u"京A12345"_qs, u"王芳"_qs, u"2024-05-01"_qs, u"08:30:15"_qs};
 const QByteArray StatusRequest("\x10\x04\x04");
+// Far beyond any bounded wait of the port: a wait that takes longer hangs.
+constexpr int HangMilliseconds = 10000;
 
 PrinterConfig printerAt(const QString& device, int dots = 384, Cut cut = Cut::None)
 {
@@ -58,6 +77,46 @@ QString printTicket(const PrinterConfig& config)
 {
     PrinterLineDevice device(createPrintTarget(config));
     return errorOf([&] { printTicketReceipt(device, Shop, Ticket); });
+}
+
+// printTicket() in a child process that runs as the user nobody; none when there is no such
+// user.
+std::optional<QString> printTicketAsNobody(const QString& device)
+{
+    const passwd* nobody = ::getpwnam("nobody");
+    if (!nobody || nobody->pw_uid == 0) {
+        return std::nullopt;
+    }
+    const uid_t uid = nobody->pw_uid;
+    const gid_t gid = nobody->pw_gid;
+    int message[2];
+    if (::pipe(message) != 0) {
+        return u"no pipe to the child"_qs;
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(message[0]);
+        if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0) {
+            ::_exit(1);
+        }
+        const QByteArray failure = printTicket(printerAt(device)).toUtf8();
+        const bool written =
+            ::write(message[1], failure.constData(), size_t(failure.size())) == failure.size();
+        ::_exit(written ? 0 : 1);
+    }
+    ::close(message[1]);
+    QByteArray failure;
+    char chunk[512];
+    for (ssize_t count; (count = ::read(message[0], chunk, sizeof chunk)) > 0;) {
+        failure.append(chunk, count);
+    }
+    ::close(message[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        return u"the child running as nobody failed"_qs;
+    }
+    return QString::fromUtf8(failure);
 }
 
 // The ticket's receipt through a plain file standing for the printer's device.
@@ -148,6 +207,79 @@ struct ShortReader
     ~ShortReader() { thread.join(); }
     std::thread thread;
 };
+
+// `lines` lines at 10 points, or the ticket when none.
+void writeReceipt(PrinterLineDevice& device, int lines)
+{
+    if (lines == 0) {
+        writeTicketReceipt(device, Shop, Ticket);
+        return;
+    }
+    device.setSize(10);
+    for (int i = 0; i < lines; ++i) {
+        device.writeLine(u"停车卷 %1"_qs.arg(i));
+    }
+}
+
+// The printer job of writeReceipt(lines), through a plain file standing for the printer's device.
+QByteArray receiptJob(int lines)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(u"lp0"_qs);
+    QFile(file).open(QIODevice::WriteOnly);
+    PrinterLineDevice device(createPrintTarget(printerAt(file)));
+    device.open();
+    writeReceipt(device, lines);
+    device.handOver();
+    return fileBytes(file);
+}
+
+// A two-way printer's device: the far end of a pseudo-terminal in raw mode. What was already
+// waiting in it is there before the port opens it; the answer comes once the request has arrived.
+struct TwoWayDevice
+{
+    TwoWayDevice(const QByteArray& waiting, const QByteArray& answer)
+        : master(::posix_openpt(O_RDWR | O_NOCTTY))
+    {
+        ::grantpt(master);
+        ::unlockpt(master);
+        path = QString::fromLocal8Bit(::ptsname(master));
+        termios raw{};
+        ::tcgetattr(master, &raw);
+        ::cfmakeraw(&raw);
+        ::tcsetattr(master, TCSANOW, &raw);
+        // The far end stays open throughout, so that the pseudo-terminal keeps what is written.
+        keeper = ::open(QFile::encodeName(path).constData(), O_RDWR | O_NOCTTY);
+        ::write(master, waiting.constData(), size_t(waiting.size()));
+        // It reaches the far end a moment later.
+        for (pollfd ready{keeper, POLLIN, 0};
+             !waiting.isEmpty() && ::poll(&ready, 1, HangMilliseconds) == 0;) {
+        }
+        thread = std::thread([this, answer] {
+            QByteArray request;
+            for (pollfd ready{master, POLLIN, 0}; request.size() < StatusRequest.size();) {
+                if (::poll(&ready, 1, HangMilliseconds) <= 0) {
+                    return;
+                }
+                char byte = 0;
+                if (::read(master, &byte, 1) == 1) {
+                    request.append(byte);
+                }
+            }
+            ::write(master, answer.constData(), size_t(answer.size()));
+        });
+    }
+    ~TwoWayDevice()
+    {
+        thread.join();
+        ::close(keeper);
+        ::close(master);
+    }
+    int master;
+    int keeper = -1;
+    QString path;
+    std::thread thread;
+};
 } // namespace
 
 class TestPrintEscpos : public QObject
@@ -169,6 +301,10 @@ private slots:
     void printerStopsPartWay_data();
     void printerStopsPartWay();
     void printerGoneBeforeTheReceiptTookNothing();
+    void misbehavingPrinter_data();
+    void misbehavingPrinter();
+    void statusAnswerForms_data();
+    void statusAnswerForms();
     void settingsNameThePrinter_data();
     void settingsNameThePrinter();
     void settingsProblemFailsEachJob();
@@ -416,7 +552,6 @@ void TestPrintEscpos::unreachablePrinter_data()
     QTest::newRow("refused") << EscPosListener::refusingAddress() << u" refused the connection"_qs;
     QTest::newRow("never answers") << u"never"_qs << u" did not answer within 3 seconds"_qs;
     QTest::newRow("no such device") << u"/dev/usb/lp9"_qs << u"\"/dev/usb/lp9\" is not there"_qs;
-    // Root may write anywhere but to a read-only attribute of the kernel.
     QTest::newRow("no permission") << u"denied"_qs << u"must be in the lp group"_qs;
     QTest::newRow("FIFO nobody reads") << u"fifo"_qs << u"is not connected"_qs;
     QTest::newRow("bad address") << u"socket://printer:port"_qs << u"is no network printer's address"_qs;
@@ -433,12 +568,11 @@ void TestPrintEscpos::unreachablePrinter()
         silent = std::make_unique<EscPosListener>(EscPosListener::Behaviour::NeverAccept);
         device = silent->address();
     } else if (device == u"denied") {
+        // A file everyone may read and no one write, in a folder everyone may enter.
         device = dir.filePath(u"lp0"_qs);
         QFile(device).open(QIODevice::WriteOnly);
-        QFile::setPermissions(device, QFileDevice::ReadOwner);
-        if (geteuid() == 0) {
-            device = u"/sys/kernel/uevent_seqnum"_qs;
-        }
+        QVERIFY(::chmod(QFile::encodeName(device).constData(), 0444) == 0);
+        QVERIFY(::chmod(QFile::encodeName(dir.path()).constData(), 0755) == 0);
     } else if (device == u"fifo") {
         device = dir.filePath(u"fifo"_qs);
         QCOMPARE(mkfifo(QFile::encodeName(device).constData(), 0600), 0);
@@ -446,7 +580,17 @@ void TestPrintEscpos::unreachablePrinter()
 
     QElapsedTimer clock;
     clock.start();
-    const QString message = printTicket(printerAt(device));
+    QString message;
+    // Root may write any file: the job runs as a user who may not.
+    if (QTest::currentDataTag() == QByteArray("no permission") && ::geteuid() == 0) {
+        const std::optional<QString> unprivileged = printTicketAsNobody(device);
+        if (!unprivileged) {
+            QSKIP("running as root and there is no user nobody to run the job as");
+        }
+        message = *unprivileged;
+    } else {
+        message = printTicket(printerAt(device));
+    }
     QVERIFY2(message.contains(failure), qPrintable(message));
     QVERIFY2(message.contains(device), qPrintable(message));
     // A dead printer keeps the desk waiting a few seconds at most.
@@ -516,6 +660,156 @@ void TestPrintEscpos::printerGoneBeforeTheReceiptTookNothing()
     }
     QCOMPARE(message, u"The receipt printer \"%1\" did not take the receipt: Broken pipe"_qs.arg(fifo));
     QVERIFY(!device.isOpen());
+}
+
+void TestPrintEscpos::misbehavingPrinter_data()
+{
+    using Behaviour = EscPosListener::Behaviour;
+    QTest::addColumn<QString>("device"); // empty: the listener's address
+    QTest::addColumn<Behaviour>("behaviour");
+    QTest::addColumn<qint64>("bytes");
+    QTest::addColumn<int>("lines"); // of the receipt; none: the ticket
+    QTest::addColumn<Outcome>("outcome");
+    QTest::addColumn<QString>("message"); // part of it
+    QTest::addColumn<int>("arrived");     // bytes of the status request and the job; -1: all
+
+    // What answers with more than a status byte is no receipt printer: the job fails at its start.
+    QTest::newRow("endless bytes after the request")
+        << QString() << Behaviour::EndlessAnswer << 0LL << 0 << Outcome::FailsAtStart
+        << u"sends bytes without end when asked for its paper status"_qs << 3;
+    QTest::newRow("a device that never ends")
+        << u"/dev/zero"_qs << Behaviour::Capture << 0LL << 0 << Outcome::FailsAtStart
+        << u"\"/dev/zero\" sends bytes without end"_qs << 0;
+    QTest::newRow("a web server's 400 page")
+        << QString() << Behaviour::GarbageAnswer << 0LL << 0 << Outcome::FailsAtStart
+        << u"answered the paper status request with \"HTTP/1.1 400 Bad Request\": it is not a receipt printer"_qs
+        << 3;
+    QTest::newRow("closes on the request")
+        << QString() << Behaviour::CloseOnRequest << 0LL << 0 << Outcome::FailsAtStart
+        << u"closed the connection when asked for its paper status"_qs << 3;
+    // A close seen only once the receipt goes: none of it was taken, so nothing is on paper.
+    QTest::newRow("closes before the receipt") << QString() << Behaviour::AnswerThenClose << 0LL << 0
+                                               << Outcome::Refused << u"did not take the receipt: "_qs << 3;
+    // The count is what the printer acknowledged, not what the desk's kernel took.
+    QTest::newRow("closes after 1 KB")
+        << QString() << Behaviour::CloseAfter << 1024LL << 0 << Outcome::Incomplete
+        << u"stopped taking the receipt after"_qs << 1024;
+    QTest::newRow("resets after 1 KB")
+        << QString() << Behaviour::ResetAfter << 1024LL << 0 << Outcome::Incomplete
+        << u"stopped taking the receipt after"_qs << 1024;
+    // A long receipt to printers that take it no faster than they print: long waits for room
+    // while they do.
+    QTest::newRow("slow, large buffer")
+        << QString() << Behaviour::SlowLarge << 100LL * 1024 << 500 << Outcome::Printed << QString() << -1;
+    QTest::newRow("slow, small buffer")
+        << QString() << Behaviour::SlowSmall << 100LL * 1024 << 300 << Outcome::Printed << QString() << -1;
+}
+
+void TestPrintEscpos::misbehavingPrinter()
+{
+    QFETCH(QString, device);
+    QFETCH(EscPosListener::Behaviour, behaviour);
+    QFETCH(qint64, bytes);
+    QFETCH(int, lines);
+    QFETCH(Outcome, outcome);
+    QFETCH(QString, message);
+    QFETCH(int, arrived);
+
+    const QByteArray job = receiptJob(lines);
+    std::unique_ptr<EscPosListener> listener;
+    if (device.isEmpty()) {
+        listener = std::make_unique<EscPosListener>(behaviour, bytes);
+        device = listener->address();
+    }
+    PrinterLineDevice printer(createPrintTarget(printerAt(device)));
+    QElapsedTimer clock;
+    clock.start();
+    QString failure = errorOf([&] { printer.open(); });
+    QVERIFY2(clock.elapsed() < HangMilliseconds, qPrintable(QString::number(clock.elapsed())));
+    Outcome seen = failure.isEmpty() ? Outcome::Printed : Outcome::FailsAtStart;
+    if (failure.isEmpty()) {
+        writeReceipt(printer, lines);
+        printer.finishDrawing();
+        if (behaviour == EscPosListener::Behaviour::AnswerThenClose) {
+            QVERIFY(listener->waitForEnded(1));
+        }
+        clock.restart();
+        try {
+            printer.handOver();
+        } catch (const ReceiptIncomplete& error) {
+            seen = Outcome::Incomplete;
+            failure = error.message();
+        } catch (const Error& error) {
+            seen = Outcome::Refused;
+            failure = error.message();
+        }
+        // A slow printer takes as long as its rate says.
+        const qint64 printing = bytes > 0 && outcome == Outcome::Printed ? job.size() * 1000 / bytes : 0;
+        QVERIFY2(clock.elapsed() < HangMilliseconds + printing, qPrintable(QString::number(clock.elapsed())));
+    }
+    QVERIFY2(seen == outcome, qPrintable(failure));
+    QVERIFY2(message.isEmpty() ? failure.isEmpty() : failure.contains(message), qPrintable(failure));
+    QVERIFY(!printer.isOpen());
+    if (!listener) {
+        return;
+    }
+    QVERIFY(listener->waitForEnded(1));
+    const QByteArray sent = StatusRequest + job;
+    QCOMPARE(listener->received().size(), arrived < 0 ? sent.size() : arrived);
+    QVERIFY(listener->received() == sent.left(listener->received().size()));
+    if (outcome == Outcome::Incomplete) {
+        // What the printer's network stack acknowledged: what it read and what its kernel held.
+        const QRegularExpressionMatch count =
+            QRegularExpression(u"after at most (\\d+) of (\\d+) bytes"_qs).match(failure);
+        QVERIFY2(count.hasMatch(), qPrintable(failure));
+        QCOMPARE(count.captured(2).toLongLong(), job.size());
+        QVERIFY2(count.captured(1).toLongLong() >= arrived - StatusRequest.size(), qPrintable(failure));
+        QVERIFY2(count.captured(1).toLongLong() < job.size(), qPrintable(failure));
+    }
+}
+
+void TestPrintEscpos::statusAnswerForms_data()
+{
+    QTest::addColumn<QByteArray>("waiting"); // in the device before the job
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<std::optional<quint8>>("status");
+    QTest::addColumn<QString>("failure"); // part of it
+
+    const std::optional<quint8> none;
+    QTest::newRow("paper present") << QByteArray() << QByteArray("\x12") << std::optional<quint8>(0x12)
+                                   << QString();
+    QTest::newRow("paper out") << QByteArray() << QByteArray("\x72") << std::optional<quint8>(0x72)
+                               << QString();
+    // A late answer to an earlier job's request is not this job's.
+    QTest::newRow("an earlier job's answer")
+        << QByteArray("\x72") << QByteArray("\x12") << std::optional<quint8>(0x12) << QString();
+    QTest::newRow("no answer") << QByteArray() << QByteArray() << none << QString();
+    // A printer of its own kind: taken as no answer, so ready.
+    QTest::newRow("one byte of another form") << QByteArray() << QByteArray(1, '\0') << none << QString();
+    QTest::newRow("a few bytes, not text")
+        << QByteArray() << QByteArray("\x12\x00\x72", 3) << none << QString();
+    // "R" has the form of a status byte, and says paper out.
+    QTest::newRow("text") << QByteArray() << QByteArray("HELLO PRINTER\r\n") << none
+                          << u"answered the paper status request with \"HELLO PRINTER\""_qs;
+}
+
+void TestPrintEscpos::statusAnswerForms()
+{
+    QFETCH(QByteArray, waiting);
+    QFETCH(QByteArray, answer);
+    QFETCH(std::optional<quint8>, status);
+    QFETCH(QString, failure);
+
+    TwoWayDevice device(waiting, answer);
+    const auto port = PrinterPort::open(device.path);
+    std::optional<quint8> asked;
+    QElapsedTimer clock;
+    clock.start();
+    const QString message = errorOf([&] { asked = port->askStatus(StatusRequest); });
+    QVERIFY2(clock.elapsed() < PrinterPort::StatusMilliseconds + 1000,
+             qPrintable(QString::number(clock.elapsed())));
+    QVERIFY2(failure.isEmpty() ? message.isEmpty() : message.contains(failure), qPrintable(message));
+    QCOMPARE(asked, status);
 }
 
 void TestPrintEscpos::settingsNameThePrinter_data()

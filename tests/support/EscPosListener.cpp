@@ -2,21 +2,48 @@
 
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <memory>
 
 namespace {
 constexpr char PaperPresent = 0x12;
 constexpr char PaperOut = 0x72;
 const QByteArray StatusRequest("\x10\x04\x04");
+// Bytes without end that each look like a status byte, so that only their number gives them away.
+const QByteArray EndlessChunk(64 * 1024, PaperPresent);
+// How often a slow printer reads.
+constexpr int DrainMilliseconds = 100;
 
 QString socketAddress(quint16 port)
 {
     return QStringLiteral("socket://127.0.0.1:%1").arg(port);
 }
+
+QByteArray badRequestPage()
+{
+    const QByteArray body(
+        "<html>\r\n<head><title>400 Bad Request</title></head>\r\n<body>\r\n<center><h1>400 Bad "
+        "Request</h1></center>\r\n</body>\r\n</html>\r\n");
+    return "HTTP/1.1 400 Bad Request\r\nServer: nginx\r\nContent-Type: text/html\r\nContent-Length: " +
+           QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+}
+
+bool isSlow(EscPosListener::Behaviour behaviour)
+{
+    return behaviour == EscPosListener::Behaviour::SlowLarge ||
+           behaviour == EscPosListener::Behaviour::SlowSmall;
+}
 } // namespace
 
-EscPosListener::EscPosListener(Behaviour behaviour, qint64 closeAfterBytes)
+EscPosListener::EscPosListener(Behaviour behaviour, qint64 bytes)
     : m_behaviour(behaviour)
-    , m_closeAfter(closeAfterBytes)
+    , m_bytes(bytes)
 {
     start();
     m_listening.acquire();
@@ -52,52 +79,164 @@ QString EscPosListener::refusingAddress()
     return socketAddress(port);
 }
 
+int EscPosListener::listeningSocket() const
+{
+    // The receive buffer is set before listening, so that the connections' window scale fits it.
+    // Small where the listener stops part-way, as a printer's few kilobytes, so that what its
+    // kernel acknowledges stays near what it read.
+    const int descriptor = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int buffer = m_behaviour == Behaviour::SlowLarge ? LargeReceiveBuffer
+                       : m_behaviour == Behaviour::SlowSmall || m_behaviour == Behaviour::ResetAfter ||
+                               m_behaviour == Behaviour::CloseAfter
+                           ? SmallReceiveBuffer
+                           : 0;
+    if (buffer > 0) {
+        ::setsockopt(descriptor, SOL_SOCKET, SO_RCVBUF, &buffer, sizeof buffer);
+    }
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(descriptor, reinterpret_cast<const sockaddr*>(&local), sizeof local);
+    // One connection fills a queue of no length; the kernel drops later connection requests.
+    ::listen(descriptor, m_behaviour == Behaviour::NeverAccept ? 0 : 8);
+    return descriptor;
+}
+
+void EscPosListener::keep(const QByteArray& bytes)
+{
+    const QMutexLocker lock(&m_mutex);
+    m_received += bytes;
+}
+
+void EscPosListener::serve(QTcpSocket* socket)
+{
+    auto readSoFar = std::make_shared<qint64>(0);
+    const qint64 step = isSlow(m_behaviour) ? std::max<qint64>(1, m_bytes * DrainMilliseconds / 1000) : 4096;
+    // Small, so that a connection closed part-way leaves bytes unread, and a slow printer's
+    // kernel holds what it has not read yet.
+    socket->setReadBufferSize(step);
+    const auto take = [this, socket, readSoFar](qint64 most) {
+        if (!socket->isOpen()) {
+            return QByteArray();
+        }
+        const QByteArray bytes = socket->read(most);
+        *readSoFar += bytes.size();
+        keep(bytes);
+        return bytes;
+    };
+    const bool counted = m_behaviour == Behaviour::CloseAfter || m_behaviour == Behaviour::ResetAfter;
+
+    // A slow printer answers the request at once and reads the receipt at its rate.
+    const auto answerRequest = [socket, readSoFar, take] {
+        if (*readSoFar == 0 && socket->peek(StatusRequest.size()) == StatusRequest) {
+            take(StatusRequest.size());
+            socket->write(QByteArray(1, PaperPresent));
+        }
+    };
+    if (isSlow(m_behaviour)) {
+        auto* drain = new QTimer(socket);
+        QObject::connect(drain, &QTimer::timeout, socket, [answerRequest, take, step] {
+            answerRequest();
+            take(step);
+        });
+        drain->start(DrainMilliseconds);
+    }
+    QObject::connect(
+        socket, &QTcpSocket::readyRead, socket, [this, socket, readSoFar, take, counted, answerRequest] {
+            if (isSlow(m_behaviour)) {
+                answerRequest();
+                return;
+            }
+            const QByteArray bytes = take(counted ? m_bytes - *readSoFar : socket->bytesAvailable());
+            const bool asked = bytes.contains(StatusRequest);
+            switch (m_behaviour) {
+            case Behaviour::AnswerReady:
+                if (asked) {
+                    socket->write(QByteArray(1, PaperPresent));
+                }
+                break;
+            case Behaviour::AnswerPaperOut:
+                if (asked) {
+                    socket->write(QByteArray(1, PaperOut));
+                }
+                break;
+            case Behaviour::EndlessAnswer:
+                if (asked) {
+                    socket->write(EndlessChunk);
+                    QObject::connect(socket, &QTcpSocket::bytesWritten, socket, [socket] {
+                        if (socket->bytesToWrite() < EndlessChunk.size()) {
+                            socket->write(EndlessChunk);
+                        }
+                    });
+                }
+                break;
+            case Behaviour::CloseOnRequest:
+                if (asked) {
+                    socket->disconnectFromHost();
+                }
+                break;
+            case Behaviour::AnswerThenClose:
+                if (asked) {
+                    socket->write(QByteArray(1, PaperPresent));
+                    socket->disconnectFromHost();
+                }
+                break;
+            case Behaviour::GarbageAnswer:
+                if (asked) {
+                    socket->write(badRequestPage());
+                    socket->disconnectFromHost();
+                }
+                break;
+            case Behaviour::ResetAfter:
+                if (*readSoFar >= m_bytes) {
+                    // Closed with no time to linger: a reset, whatever is unread.
+                    const linger now{1, 0};
+                    ::setsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &now, sizeof now);
+                    socket->abort();
+                }
+                break;
+            case Behaviour::CloseAfter:
+                if (*readSoFar >= m_bytes) {
+                    socket->abort();
+                }
+                break;
+            default:
+                break;
+            }
+        });
+    // What a slow printer had taken from its kernel but not read yet; a counting one has read
+    // all it reads.
+    const auto keepTheRest = [this, socket, counted] {
+        if (!counted && socket->isOpen()) {
+            keep(socket->readAll());
+        }
+    };
+    QObject::connect(socket, &QTcpSocket::disconnected, socket, [this, socket, keepTheRest] {
+        keepTheRest();
+        m_ended.release();
+        socket->deleteLater();
+    });
+    QObject::connect(socket, &QAbstractSocket::errorOccurred, socket, [socket, keepTheRest] {
+        keepTheRest();
+        if (socket->state() != QAbstractSocket::UnconnectedState) {
+            socket->abort();
+        }
+    });
+}
+
 void EscPosListener::run()
 {
     QTcpServer server;
     QTcpSocket filler;
-    if (m_behaviour == Behaviour::NeverAccept) {
-        // One connection fills a queue of no length; the kernel drops later connection requests.
-        server.setListenBacklogSize(0);
-    }
-    server.listen(QHostAddress::LocalHost);
+    server.setSocketDescriptor(listeningSocket());
     m_address = socketAddress(server.serverPort());
     if (m_behaviour == Behaviour::NeverAccept) {
         server.pauseAccepting();
         filler.connectToHost(QHostAddress::LocalHost, server.serverPort());
         filler.waitForConnected(2000);
     }
-    QObject::connect(&server, &QTcpServer::newConnection, &server, [this, &server] {
-        QTcpSocket* socket = server.nextPendingConnection();
-        // Small, so that a connection closed part-way leaves bytes unread.
-        socket->setReadBufferSize(4096);
-        auto readSoFar = std::make_shared<qint64>(0);
-        QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, readSoFar] {
-            const QByteArray bytes = socket->readAll();
-            *readSoFar += bytes.size();
-            {
-                const QMutexLocker lock(&m_mutex);
-                m_received += bytes;
-            }
-            if (bytes.contains(StatusRequest) && m_behaviour == Behaviour::AnswerReady) {
-                socket->write(QByteArray(1, PaperPresent));
-            } else if (bytes.contains(StatusRequest) && m_behaviour == Behaviour::AnswerPaperOut) {
-                socket->write(QByteArray(1, PaperOut));
-            }
-            if (m_behaviour == Behaviour::CloseAfter && *readSoFar >= m_closeAfter) {
-                socket->abort();
-            }
-        });
-        QObject::connect(socket, &QTcpSocket::disconnected, socket, [this, socket] {
-            m_ended.release();
-            socket->deleteLater();
-        });
-        QObject::connect(socket, &QAbstractSocket::errorOccurred, socket, [socket] {
-            if (socket->state() != QAbstractSocket::UnconnectedState) {
-                socket->abort();
-            }
-        });
-    });
+    QObject::connect(&server, &QTcpServer::newConnection, &server,
+                     [this, &server] { serve(server.nextPendingConnection()); });
     m_listening.release();
     exec();
 }
