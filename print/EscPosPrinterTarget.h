@@ -18,7 +18,9 @@ public:
 
     // Throws the settings' problem, why the printer cannot be opened, or "打印机缺纸".
     std::unique_ptr<PrintSurface> beginJob() override;
+    void setWhileWaiting(std::function<void()> hook) override;
 
 private:
     PrinterConfig m_config;
+    std::function<void()> m_whileWaiting;
 };

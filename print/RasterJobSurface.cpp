@@ -108,6 +108,8 @@ void RasterJobSurface::handOver()
     if (!m_port) {
         return;
     }
+    // The hand-over may run on a thread of its own, where nothing of the application's may run.
+    m_port->setWhileWaiting({});
     try {
         m_port->write(m_job);
         m_port->finish();
