@@ -1,14 +1,86 @@
 #include "admin/CheckCommand.h"
 
+#include "admin/DatedBackups.h"
 #include "admin/PasswordCommand.h"
 #include "app/Error.h"
 #include "app/Settings.h"
 #include "store/PostgresModule.h"
 #include "store/SqlCipherModule.h"
 
+#include <QDateTime>
+#include <QFileInfo>
+
+#include <algorithm>
 #include <cstdio>
 
 namespace {
+// A daily backup that is this much older has stopped.
+constexpr qint64 StaleBackupSeconds = 2 * 24 * 3600;
+
+enum class Mark
+{
+    Ok,
+    Warn,
+    Fail
+};
+
+struct BackupFinding
+{
+    Mark mark;
+    QString text;
+};
+
+QString age(qint64 seconds)
+{
+    constexpr qint64 Minute = 60;
+    constexpr qint64 Hour = 60 * Minute;
+    constexpr qint64 Day = 24 * Hour;
+    const auto count = [](qint64 n, const char* unit) {
+        return QStringLiteral("%1 %2%3").arg(n).arg(QLatin1String(unit),
+                                                    n == 1 ? QString() : QStringLiteral("s"));
+    };
+    if (seconds < 2 * Hour) {
+        return count(std::max<qint64>(seconds, 0) / Minute, "minute");
+    }
+    return seconds < 2 * Day ? count(seconds / Hour, "hour") : count(seconds / Day, "day");
+}
+
+// The newest dated backup and its age. No backup, or an old one, is a warning: it says nothing
+// about the health of the settings or the database, which the exit status is about.
+BackupFinding backupFinding(const Settings& settings)
+{
+    const BackupConfig config = settings.backupConfig();
+    if (!config.problem.isEmpty()) {
+        return {Mark::Fail, config.problem};
+    }
+    const QFileInfo folder(config.folder);
+    if (folder.exists() && !(folder.isDir() && folder.isReadable() && folder.isExecutable())) {
+        return {Mark::Warn, QStringLiteral("cannot look into the backup folder %1 (run the check as root)")
+                                .arg(config.folder)};
+    }
+    const QList<DatedBackup> backups = DatedBackups::in(config.folder);
+    if (backups.isEmpty()) {
+        return {Mark::Warn, QStringLiteral("no backup in %1 yet (ctprint-admin backup --dated makes one; "
+                                           "systemctl enable --now ctprint-backup.timer makes one daily)")
+                                .arg(config.folder)};
+    }
+    const DatedBackup& newest = backups.last();
+    const qint64 seconds = newest.taken.secsTo(QDateTime::currentDateTime());
+    const QString text = QStringLiteral("the newest backup, %1, is %2 old").arg(newest.path, age(seconds));
+    if (seconds > StaleBackupSeconds) {
+        return {Mark::Warn,
+                text +
+                    QStringLiteral(" (is the daily backup running? systemctl status ctprint-backup.timer)")};
+    }
+    return {Mark::Ok, text};
+}
+
+void print(Mark mark, const QString& text)
+{
+    const char* marks[] = {"ok", "WARN", "FAIL"};
+    std::printf("%-5s %s\n", marks[int(mark)], text.toLocal8Bit().constData());
+}
+
 CheckFindings settingsFindings(const Settings& settings, const DatabaseConfig& config)
 {
     const QString file = settings.filePath();
@@ -58,8 +130,34 @@ bool runCheck(const QString& settingsPath)
     bool allHold = true;
     for (const CheckFinding& finding : findings) {
         allHold = allHold && finding.holds;
-        std::printf("%-5s %s\n", finding.holds ? "ok" : "FAIL", finding.text.toLocal8Bit().constData());
+        print(finding.holds ? Mark::Ok : Mark::Fail, finding.text);
+    }
+    // A PostgreSQL database is backed up on its server, out of this tool's sight.
+    if (config.isSqlCipher()) {
+        const BackupFinding backup = backupFinding(settings);
+        allHold = allHold && backup.mark != Mark::Fail;
+        print(backup.mark, backup.text);
     }
     std::printf("%s\n", allHold ? "The database is healthy." : "The check found problems.");
     return allHold;
+}
+
+AdminCommand checkCommand()
+{
+    return {
+        QStringLiteral("check"),
+        QString(),
+        QStringLiteral("say whether the settings and the database are healthy"),
+        QStringLiteral("Prints ok or FAIL before each finding: the settings file readable and private, no "
+                       "password change left unfinished, the database opening with its key, PRAGMA "
+                       "integrity_check, the ticket table and its index, the count of tickets and the last "
+                       "one's date and time. For SQLCipher it also gives the age of the newest dated backup "
+                       "(WARN when there is none or it is more than 2 days old).\n"
+                       "The exit status is 0 only when the settings and the database are healthy; a warning "
+                       "does not change it."),
+        {},
+        [](const CommandLine& line) {
+            line.expectArguments(0, QStringLiteral("check takes no arguments"));
+            return runCheck(line.settingsPath) ? 0 : 1;
+        }};
 }

@@ -56,3 +56,26 @@ QString runInit(const QString& settingsPath, bool ifMissing)
     }
     return report(QStringLiteral("Created the %1").arg(created), config, true);
 }
+
+AdminCommand initCommand()
+{
+    return {QStringLiteral("init"),
+            QStringLiteral("[--if-missing]"),
+            QStringLiteral("create the database the settings describe"),
+            QStringLiteral(
+                "Creates the ticket database the settings describe: for SQLCipher the keyed file with "
+                "its table and index, and a new random password stored in the settings when they hold "
+                "none (never shown); for PostgreSQL the table on the server. An existing database is "
+                "never overwritten.\n"
+                "Run by root for an installed desk (sudo ctprint-admin init), it also makes what is "
+                "missing of /etc/ctprint and /var/lib/ctprint and gives the settings and the database to "
+                "the group ctprint, and says what it did."),
+            {QCommandLineOption(QStringLiteral("if-missing"),
+                                QStringLiteral("leave an existing database as it is and say so, instead of "
+                                               "failing"))},
+            [](const CommandLine& line) {
+                line.expectArguments(0, QStringLiteral("init takes no arguments"));
+                report(runInit(line.settingsPath, line.isSet(QStringLiteral("if-missing"))));
+                return 0;
+            }};
+}

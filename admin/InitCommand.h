@@ -1,5 +1,7 @@
 #pragma once
 
+#include "admin/AdminCommand.h"
+
 #include <QString>
 
 // `init`: creates the ticket database that the settings file describes. When the settings hold
@@ -8,3 +10,5 @@
 // is and reported, instead of being an error. For the installed system's settings file it also
 // makes the folders and gives the files to the desk users' group (see SystemInit).
 QString runInit(const QString& settingsPath, bool ifMissing = false);
+
+AdminCommand initCommand();

@@ -1,10 +1,12 @@
 #include "admin/PasswordCommand.h"
 
+#include "admin/NewPassword.h"
 #include "app/Error.h"
 #include "app/FolderSync.h"
 #include "app/Settings.h"
 #include "store/SqlCipherModule.h"
 
+#include <QFile>
 #include <QSettings>
 
 namespace {
@@ -34,6 +36,20 @@ void removePendingPassword(const Settings& settings)
         throw Error(QStringLiteral("Cannot write the settings file \"%1\"").arg(settings.filePath()));
     }
     syncFolderOf(settings.filePath());
+}
+
+// The new password from standard input: its first line, without the line end.
+QString passwordFromStdin()
+{
+    QFile in;
+    if (!in.open(stdin, QIODevice::ReadOnly)) {
+        throw Error(QStringLiteral("Cannot read standard input: %1").arg(in.errorString()));
+    }
+    QByteArray line = in.readLine();
+    while (line.endsWith('\n') || line.endsWith('\r')) {
+        line.chop(1);
+    }
+    return QString::fromUtf8(line);
 }
 
 const QString StaysInRollbackMode =
@@ -130,4 +146,34 @@ QString runPassword(const QString& settingsPath, const QString& newPassword, boo
         report += QStringLiteral("\nNew password: ") + newPassword;
     }
     return report;
+}
+
+AdminCommand passwordCommand()
+{
+    return {QStringLiteral("password"),
+            QStringLiteral("[--generate [--show] | --stdin]"),
+            QStringLiteral("give the SQLCipher database a new key, stored in the settings"),
+            QStringLiteral(
+                "Re-keys the SQLCipher database with a new password and stores it in the settings file, "
+                "so that a password in the settings opens the database at every moment; a change that "
+                "was stopped part way is finished by the next run. Close every desk first.\n"
+                "For PostgreSQL the password is the role's: change it on the server, then in the "
+                "settings."),
+            {QCommandLineOption(QStringLiteral("generate"),
+                                QStringLiteral("make up a new random password (the default)")),
+             QCommandLineOption(QStringLiteral("show"), QStringLiteral("print the generated password")),
+             QCommandLineOption(QStringLiteral("stdin"),
+                                QStringLiteral("read the new password from the first line of standard "
+                                               "input"))},
+            [](const CommandLine& line) {
+                line.expectArguments(0, QStringLiteral("password takes no arguments"));
+                const bool fromStdin = line.isSet(QStringLiteral("stdin"));
+                if (fromStdin &&
+                    (line.isSet(QStringLiteral("generate")) || line.isSet(QStringLiteral("show")))) {
+                    throw UsageError(QStringLiteral("--stdin goes with neither --generate nor --show"));
+                }
+                report(runPassword(line.settingsPath, fromStdin ? passwordFromStdin() : generatePassword(),
+                                   line.isSet(QStringLiteral("show"))));
+                return 0;
+            }};
 }

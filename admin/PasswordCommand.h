@@ -1,5 +1,7 @@
 #pragma once
 
+#include "admin/AdminCommand.h"
+
 #include <QString>
 
 // `password`: re-keys the SQLCipher database with a new password and stores it in the settings.
@@ -13,3 +15,5 @@ QString runPassword(const QString& settingsPath, const QString& newPassword, boo
 
 // A change that stopped part way: empty when there is none, else what to do.
 QString interruptedPasswordChange(const QString& settingsPath);
+
+AdminCommand passwordCommand();

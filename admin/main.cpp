@@ -1,147 +1,189 @@
+#include "admin/AdminCommand.h"
 #include "admin/BackupCommand.h"
 #include "admin/CheckCommand.h"
+#include "admin/CommandHelp.h"
 #include "admin/ExportCommand.h"
 #include "admin/InitCommand.h"
-#include "admin/NewPassword.h"
 #include "admin/PasswordCommand.h"
 #include "app/Error.h"
 #include "app/Settings.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QFile>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
-const QString Usage =
-    QStringLiteral("usage: ctprint-admin init [--settings FILE] [--if-missing]\n"
-                   "       ctprint-admin export [--settings FILE] --date PATTERN [--plate PATTERN] [--output "
-                   "FILE] [--no-bom]\n"
-                   "       ctprint-admin backup [--settings FILE] FILE\n"
-                   "       ctprint-admin password [--settings FILE] [--generate [--show] | --stdin]\n"
-                   "       ctprint-admin check [--settings FILE]");
+const QString About =
+    QStringLiteral("Sets up, exports, backs up and checks the database of the car-park ticket desk.");
+const QString HelpCommand = QStringLiteral("help");
 
-// Every failure is one line on stderr and a non-zero exit.
+void printTo(FILE* stream, const QString& text)
+{
+    std::fputs(text.toLocal8Bit().constData(), stream);
+}
+
+// A failure is one line on stderr and a non-zero exit.
 int fail(QString message)
 {
     message.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    std::fprintf(stderr, "ctprint-admin: %s\n", message.toLocal8Bit().constData());
+    printTo(stderr, QStringLiteral("ctprint-admin: %1\n").arg(message));
     return 1;
 }
 
-void report(const QString& text)
+// A wrong command line: that line, then the usage of the command (or of all of them) and where
+// the help is.
+int failUsage(const QString& message, const QList<AdminCommand>& shown, const QString& helpCommand)
 {
-    std::printf("%s\n", text.toLocal8Bit().constData());
+    fail(message);
+    printTo(stderr, CommandHelp::usage(shown) +
+                        QStringLiteral("Try 'ctprint-admin %1--help' for more information.\n")
+                            .arg(helpCommand.isEmpty() ? QString() : helpCommand + QLatin1Char(' ')));
+    return 1;
 }
 
-// The new password from standard input: its first line, without the line end.
-QString passwordFromStdin()
-{
-    QFile in;
-    if (!in.open(stdin, QIODevice::ReadOnly)) {
-        throw Error(QStringLiteral("Cannot read standard input: %1").arg(in.errorString()));
-    }
-    QByteArray line = in.readLine();
-    while (line.endsWith('\n') || line.endsWith('\r')) {
-        line.chop(1);
-    }
-    return QString::fromUtf8(line);
-}
-
-struct Options
+struct CommonOptions
 {
     QCommandLineOption settings{
         QStringLiteral("settings"),
-        QStringLiteral("The settings file (default: ctprint.ini beside this program, otherwise "
-                       "/etc/ctprint/ctprint.ini)."),
+        QStringLiteral("the settings file (default: ctprint.ini beside this program, otherwise "
+                       "/etc/ctprint/ctprint.ini)"),
         QStringLiteral("FILE"), Settings::defaultFilePath()};
-    QCommandLineOption ifMissing{
-        QStringLiteral("if-missing"),
-        QStringLiteral(
-            "init: create the database only when it is not there yet; an existing one is left as it is.")};
-    QCommandLineOption date{
-        QStringLiteral("date"),
-        QStringLiteral("export: the date pattern, as in the statistics window (% any run)."),
-        QStringLiteral("PATTERN")};
-    QCommandLineOption plate{QStringLiteral("plate"),
-                             QStringLiteral("export: the plate pattern (default: every plate)."),
-                             QStringLiteral("PATTERN")};
-    QCommandLineOption output{QStringLiteral("output"),
-                              QStringLiteral("export: write to this file instead of standard output."),
-                              QStringLiteral("FILE")};
-    QCommandLineOption noBom{QStringLiteral("no-bom"), QStringLiteral("export: no UTF-8 byte order mark.")};
-    QCommandLineOption generate{QStringLiteral("generate"),
-                                QStringLiteral("password: make up a new random password (the default).")};
-    QCommandLineOption fromStdin{
-        QStringLiteral("stdin"),
-        QStringLiteral("password: read the new password from the first line of standard input.")};
-    QCommandLineOption show{QStringLiteral("show"),
-                            QStringLiteral("password: print the generated password.")};
+    QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")},
+                            QStringLiteral("show this help, or with a command that command's")};
+    QCommandLineOption version{{QStringLiteral("v"), QStringLiteral("version")},
+                               QStringLiteral("print the version")};
+
+    QList<QCommandLineOption> all() const { return {settings, help, version}; }
 };
 
-// The options that belong to each command; any other is refused.
-QList<const QCommandLineOption*> optionsOf(const QString& command, const Options& o)
+const AdminCommand* find(const QList<AdminCommand>& commands, const QString& name)
 {
-    if (command == u"init") {
-        return {&o.ifMissing};
-    }
-    if (command == u"export") {
-        return {&o.date, &o.plate, &o.output, &o.noBom};
-    }
-    if (command == u"password") {
-        return {&o.generate, &o.fromStdin, &o.show};
-    }
-    return {};
+    const auto found = std::find_if(commands.begin(), commands.end(),
+                                    [&](const AdminCommand& command) { return command.name == name; });
+    return found == commands.end() ? nullptr : &*found;
 }
 
-int runCommand(const QCommandLineParser& parser, const Options& o)
+// The first argument that names a command, for the usage after a line the parser refused.
+const AdminCommand* guessCommand(const QList<AdminCommand>& commands, const QStringList& arguments)
 {
-    const QStringList arguments = parser.positionalArguments();
-    const QString command = arguments.value(0);
-    const QString settings = parser.value(o.settings);
-    static const QStringList commands{QStringLiteral("init"), QStringLiteral("export"),
-                                      QStringLiteral("backup"), QStringLiteral("password"),
-                                      QStringLiteral("check")};
-    if (!commands.contains(command)) {
-        return fail(QStringLiteral("unknown command '%1'; %2").arg(command, Usage));
-    }
-    const qsizetype expectedArguments = command == u"backup" ? 2 : 1;
-    if (arguments.size() != expectedArguments) {
-        return fail(QStringLiteral("wrong arguments for %1; %2").arg(command, Usage));
-    }
-    for (const QString& name : parser.optionNames()) {
-        bool belongs = name == o.settings.names().first();
-        for (const QCommandLineOption* option : optionsOf(command, o)) {
-            belongs = belongs || option->names().contains(name);
+    for (const QString& argument : arguments.mid(1)) {
+        if (const AdminCommand* command = find(commands, argument)) {
+            return command;
         }
-        if (!belongs) {
-            return fail(QStringLiteral("--%1 is no option of %2; %3").arg(name, command, Usage));
+    }
+    return nullptr;
+}
+
+class Admin
+{
+public:
+    Admin()
+        : m_commands{initCommand(), exportCommand(), backupCommand(), passwordCommand(), checkCommand()}
+    {
+        m_commands.append({HelpCommand,
+                           QStringLiteral("[COMMAND]"),
+                           QStringLiteral("show a command's help, or with none this list"),
+                           QStringLiteral("Shows the usage, description and options of COMMAND, as "
+                                          "'ctprint-admin COMMAND --help' does; with no command, the list "
+                                          "of commands."),
+                           {},
+                           [this](const CommandLine& line) {
+                               return showHelp(line);
+                           }});
+    }
+
+    int run(const QStringList& arguments)
+    {
+        QCommandLineParser parser;
+        parser.addOptions(m_common.all());
+        // Every command's options, so that one given to another command is named as such.
+        QStringList known;
+        for (const AdminCommand& command : m_commands) {
+            for (const QCommandLineOption& option : command.options) {
+                if (!known.contains(option.names().constFirst())) {
+                    known << option.names().constFirst();
+                    parser.addOption(option);
+                }
+            }
+        }
+        if (!parser.parse(arguments)) {
+            return failUsageOf(parser.errorText(), guessCommand(m_commands, arguments));
+        }
+        if (parser.isSet(m_common.version)) {
+            printTo(stdout, QStringLiteral("ctprint-admin %1\n").arg(QCoreApplication::applicationVersion()));
+            return 0;
+        }
+        const QStringList positional = parser.positionalArguments();
+        const AdminCommand* command = find(m_commands, positional.value(0));
+        if (positional.isEmpty() && parser.isSet(m_common.help)) {
+            return printHelp(nullptr);
+        }
+        if (positional.isEmpty()) {
+            return failUsageOf(QStringLiteral("no command given"), nullptr);
+        }
+        if (command == nullptr) {
+            return failUsageOf(QStringLiteral("unknown command '%1'").arg(positional.first()), nullptr);
+        }
+        for (const QString& name : parser.optionNames()) {
+            if (!belongsTo(*command, name)) {
+                return failUsageOf(QStringLiteral("--%1 is no option of %2").arg(name, command->name),
+                                   command);
+            }
+        }
+        if (parser.isSet(m_common.help)) {
+            return printHelp(command);
+        }
+        try {
+            return command->run({parser, parser.value(m_common.settings), positional.mid(1)});
+        } catch (const UsageError& error) {
+            return failUsageOf(error.message(), command);
+        } catch (const Error& error) {
+            return fail(error.message());
         }
     }
 
-    if (command == u"init") {
-        report(runInit(settings, parser.isSet(o.ifMissing)));
-    } else if (command == u"export") {
-        if (!parser.isSet(o.date)) {
-            return fail(QStringLiteral("export needs --date PATTERN; ") + Usage);
-        }
-        runExport(settings, parser.value(o.date), parser.value(o.plate), parser.value(o.output),
-                  !parser.isSet(o.noBom));
-    } else if (command == u"backup") {
-        report(runBackup(settings, arguments.at(1)));
-    } else if (command == u"password") {
-        const bool fromStdin = parser.isSet(o.fromStdin);
-        if (fromStdin && (parser.isSet(o.generate) || parser.isSet(o.show))) {
-            return fail(QStringLiteral("--stdin goes with neither --generate nor --show; ") + Usage);
-        }
-        report(runPassword(settings, fromStdin ? passwordFromStdin() : generatePassword(),
-                           parser.isSet(o.show)));
-    } else {
-        return runCheck(settings) ? 0 : 1;
+private:
+    bool belongsTo(const AdminCommand& command, const QString& name) const
+    {
+        const auto named = [&](const QCommandLineOption& option) {
+            return option.names().contains(name);
+        };
+        return std::any_of(command.options.begin(), command.options.end(), named) ||
+               m_common.settings.names().contains(name) || m_common.help.names().contains(name);
     }
-    return 0;
-}
+
+    int failUsageOf(const QString& message, const AdminCommand* command) const
+    {
+        return command ? failUsage(message, {*command}, command->name) : failUsage(message, m_commands, {});
+    }
+
+    int printHelp(const AdminCommand* command) const
+    {
+        printTo(stdout, command ? CommandHelp::ofCommand(*command, m_common.all())
+                                : CommandHelp::overview(About, m_commands, m_common.all()));
+        return 0;
+    }
+
+    int showHelp(const CommandLine& line) const
+    {
+        if (line.arguments.size() > 1) {
+            throw UsageError(QStringLiteral("help takes one command"));
+        }
+        if (line.arguments.isEmpty()) {
+            return printHelp(nullptr);
+        }
+        const AdminCommand* command = find(m_commands, line.arguments.first());
+        if (command == nullptr) {
+            return failUsageOf(QStringLiteral("unknown command '%1'").arg(line.arguments.first()), nullptr);
+        }
+        return printHelp(command);
+    }
+
+    QList<AdminCommand> m_commands;
+    const CommonOptions m_common;
+};
 } // namespace
 
 int main(int argc, char** argv)
@@ -149,34 +191,5 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("ctprint-admin"));
     QCoreApplication::setApplicationVersion(QStringLiteral(CTPRINT_VERSION));
-
-    QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Sets up, exports, backs up and checks the database of the "
-                       "car-park ticket desk."));
-    const QCommandLineOption helpOption = parser.addHelpOption();
-    const QCommandLineOption versionOption = parser.addVersionOption();
-    parser.addPositionalArgument(QStringLiteral("command"),
-                                 QStringLiteral("init, export, backup FILE, password or check."));
-    const Options options;
-    parser.addOptions({options.settings, options.ifMissing, options.date, options.plate, options.output,
-                       options.noBom, options.generate, options.fromStdin, options.show});
-
-    if (!parser.parse(QCoreApplication::arguments())) {
-        return fail(parser.errorText());
-    }
-    if (parser.isSet(helpOption)) {
-        parser.showHelp(0);
-    }
-    if (parser.isSet(versionOption)) {
-        parser.showVersion();
-    }
-    if (parser.positionalArguments().isEmpty()) {
-        return fail(QStringLiteral("no command given; ") + Usage);
-    }
-    try {
-        return runCommand(parser, options);
-    } catch (const Error& error) {
-        return fail(error.message());
-    }
+    return Admin().run(QCoreApplication::arguments());
 }

@@ -214,6 +214,29 @@ PrinterConfig Settings::printerConfig() const
     return config;
 }
 
+BackupConfig Settings::backupConfig() const
+{
+    BackupConfig config;
+    const QString folder = value(SettingsKey::BackupFolder);
+    if (!folder.isEmpty()) {
+        config.folder = resolvedPath(folder);
+    } else if (m_filePath == SystemLayout::SettingsFile) {
+        config.folder = SystemLayout::BackupFolder.toString();
+    } else {
+        config.folder = resolvedPath(QStringLiteral("backups"));
+    }
+    const QString keep = value(SettingsKey::BackupKeep, QString::number(config.keep));
+    bool keepIsNumber = false;
+    config.keep = keep.toInt(&keepIsNumber);
+    if (!keepIsNumber || config.keep < 1) {
+        config.problem = QStringLiteral("Backup/Keep in the settings file \"%1\" is not a number of backups "
+                                        "to keep (1 or more): \"%2\"")
+                             .arg(m_filePath, keep);
+        config.keep = BackupConfig::DefaultKeep;
+    }
+    return config;
+}
+
 void Settings::setValue(QStringView key, const QString& value)
 {
     if (!exists()) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/BackupConfig.h"
 #include "app/DatabaseConfig.h"
 #include "app/PrinterConfig.h"
 
@@ -23,6 +24,8 @@ inline constexpr QStringView PdfDirectory = u"Printer/PdfDirectory";
 inline constexpr QStringView PrinterDevice = u"Printer/Device";
 inline constexpr QStringView PrinterDots = u"Printer/Dots";
 inline constexpr QStringView PrinterCut = u"Printer/Cut";
+inline constexpr QStringView BackupFolder = u"Backup/Folder";
+inline constexpr QStringView BackupKeep = u"Backup/Keep";
 } // namespace SettingsKey
 
 // Where a program looks for its settings file; a value of its own, so that tests never touch the
@@ -72,6 +75,9 @@ public:
     QString pdfDirectory() const;
     // The receipts' destination: PDF folder, receipt printer, or the CUPS default.
     PrinterConfig printerConfig() const;
+    // The dated backups' folder (by default backups/ beside the file, or /var/backups/ctprint for
+    // the installed system's file) and how many copies to keep.
+    BackupConfig backupConfig() const;
 
     // Writes one value, creating the file (owner-only) when it is missing. Only ctprint-admin writes
     // settings, so its messages are plain English.

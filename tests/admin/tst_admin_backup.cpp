@@ -17,6 +17,32 @@ QStringList filesIn(const QString& folder)
 }
 
 constexpr QFileDevice::Permissions OwnerReadWrite = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+// The names of the copies taken at these times.
+QStringList dated(const QList<QDateTime>& times)
+{
+    QStringList names;
+    for (const QDateTime& time : times) {
+        names << time.toString(u"'ctprint-'yyyy-MM-dd-HHmmss'.db'"_qs);
+    }
+    return names;
+}
+
+// What lies in a backup folder beside the dated copies, and must stay: names close to theirs, a
+// folder and a symbolic link of their form, a copy cut short.
+const QStringList Foreign{
+    u"ctprint-2020-01-01-000000.db.bak"_qs, u"ctprint-2020-01-01.db"_qs,
+    u"ctprint-2020-13-01-000000.db"_qs,     u"ctprint-2020-01-01-000000.db.partial-Ab12Cd"_qs,
+    u"Ctprint-2020-01-01-000000.db"_qs,     u"notes.txt"_qs};
+const QString ForeignFolder = u"ctprint-2020-01-02-000000.db"_qs;
+const QString ForeignLink = u"ctprint-2020-01-03-000000.db"_qs;
 } // namespace
 
 class TestAdminBackup : public QObject
@@ -29,6 +55,11 @@ private slots:
     void neverReplacesAFile();
     void unwritableFolderLeavesNothing();
     void fullDiskLeavesNothing();
+    void datedKeepsTheNewestAndNothingElse_data();
+    void datedKeepsTheNewestAndNothingElse();
+    void datedFolderComesFromTheSettings();
+    void datedRefuses_data();
+    void datedRefuses();
 };
 
 void TestAdminBackup::copyWhileAnotherDeskIssues()
@@ -133,6 +164,138 @@ void TestAdminBackup::fullDiskLeavesNothing()
     QCOMPARE(run.exitCode, 1);
     QVERIFY2(run.err.contains("The backup failed"), run.err.constData());
     QCOMPARE(filesIn(disk.filePath(QString())), QStringList());
+}
+
+void TestAdminBackup::datedKeepsTheNewestAndNothingElse_data()
+{
+    QTest::addColumn<QString>("keep"); // --keep; empty: the settings' Backup/Keep
+    QTest::addColumn<QString>("keepSetting");
+    QTest::addColumn<int>("olderKept");
+    QTest::newRow("keep 3") << u"3"_qs << QString() << 2;
+    QTest::newRow("keep 1") << u"1"_qs << QString() << 0;
+    QTest::newRow("keep more than there are") << u"50"_qs << QString() << 5;
+    QTest::newRow("Backup/Keep=2") << QString() << u"2"_qs << 1;
+    QTest::newRow("--keep wins over Backup/Keep") << u"4"_qs << u"2"_qs << 3;
+    QTest::newRow("default keeps 14") << QString() << QString() << 5;
+}
+
+void TestAdminBackup::datedKeepsTheNewestAndNothingElse()
+{
+    QFETCH(QString, keep);
+    QFETCH(QString, keepSetting);
+    QFETCH(int, olderKept);
+    AdminFixture f;
+    f.store()->appendTicket({u"8201"_qs, u"京A1"_qs, u"张三"_qs, u"2026-12-01"_qs, u"12:00:00"_qs});
+    if (!keepSetting.isEmpty()) {
+        Settings(f.settingsPath).setValue(SettingsKey::BackupKeep, keepSetting);
+    }
+    const QString folder = f.dir.filePath(u"backups"_qs);
+    QVERIFY(QDir().mkdir(folder));
+    // Older copies, one of them dated ahead of the clock, out of order on the disk.
+    const QDateTime now = QDateTime::currentDateTime();
+    const QStringList older = dated(
+        {now.addDays(-30), now.addDays(-3), now.addDays(-2).addSecs(-1), now.addDays(-1), now.addDays(400)});
+    for (const QString& name : QStringList{older.at(3), older.at(0), older.at(4), older.at(2), older.at(1)}) {
+        writeFile(QDir(folder).filePath(name), "an older copy");
+    }
+    for (const QString& name : Foreign) {
+        writeFile(QDir(folder).filePath(name), "not a copy of ours");
+    }
+    QVERIFY(QDir(folder).mkdir(ForeignFolder));
+    writeFile(f.dir.filePath(u"elsewhere.db"_qs), "linked to");
+    QVERIFY(QFile::link(f.dir.filePath(u"elsewhere.db"_qs), QDir(folder).filePath(ForeignLink)));
+    QStringList arguments{u"backup"_qs, u"--dated"_qs, u"--folder"_qs, folder};
+    if (!keep.isEmpty()) {
+        arguments << u"--keep"_qs << keep;
+    }
+
+    const QDateTime before = QDateTime::currentDateTime().addMSecs(-1000);
+    const AdminRun run = f.run(arguments);
+    const QDateTime after = QDateTime::currentDateTime();
+
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.err, QByteArray());
+    QStringList left = filesIn(folder);
+    for (const QString& name : Foreign + QStringList{ForeignLink}) {
+        QVERIFY2(left.removeOne(name), qPrintable(name));
+    }
+    QVERIFY(QFileInfo(QDir(folder).filePath(ForeignFolder)).isDir());
+    QCOMPARE(fileBytes(f.dir.filePath(u"elsewhere.db"_qs)), QByteArray("linked to"));
+    // The new copy, and the newest of the older ones by their names' dates: the one dated ahead
+    // of the clock among them, yet never instead of the new copy.
+    QStringList made;
+    for (const QString& name : left) {
+        if (!older.contains(name)) {
+            made << name;
+        }
+    }
+    QCOMPARE(made.size(), 1);
+    left.removeOne(made.first());
+    QCOMPARE(left, older.mid(older.size() - olderKept));
+    const QDateTime taken = QDateTime::fromString(made.first(), u"'ctprint-'yyyy-MM-dd-HHmmss'.db'"_qs);
+    QVERIFY2(taken >= before.addMSecs(-before.time().msec()) && taken <= after, qPrintable(made.first()));
+    const QString copy = QDir(folder).filePath(made.first());
+    QCOMPARE(KeyedSqlite(copy, f.config.password).query(u"SELECT 车牌号 FROM xiaoshou"_qs),
+             QStringList{u"京A1"_qs});
+    QCOMPARE(QFile::permissions(copy) & ~QFileDevice::Permissions(0x0700), OwnerReadWrite);
+    QVERIFY2(run.out.startsWith("Backed up 1 tickets to " + copy.toUtf8() + ";"), run.out.constData());
+    const QStringList deleted = older.mid(0, older.size() - olderKept);
+    for (const QString& name : deleted) {
+        QVERIFY2(run.out.contains(name.toUtf8()), run.out.constData());
+    }
+    QCOMPARE(run.out.count('\n'), deleted.isEmpty() ? 1 : 2);
+}
+
+void TestAdminBackup::datedFolderComesFromTheSettings()
+{
+    AdminFixture f;
+    Settings(f.settingsPath).setValue(SettingsKey::BackupFolder, u"saved"_qs);
+
+    const AdminRun run = f.run({u"backup"_qs, u"--dated"_qs});
+
+    QCOMPARE(run.exitCode, 0);
+    const QString folder = f.dir.filePath(u"saved"_qs);
+    // Made for the copies, which hold the whole record: its owner's alone.
+    QCOMPARE(QFile::permissions(folder) & ~QFileDevice::Permissions(0x0700),
+             QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QStringList made = filesIn(folder);
+    QCOMPARE(made.size(), 1);
+    QVERIFY2(run.out.contains(QDir(folder).filePath(made.first()).toUtf8()), run.out.constData());
+}
+
+void TestAdminBackup::datedRefuses_data()
+{
+    QTest::addColumn<QStringList>("settingsValues"); // key=value
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("Backup/Keep not a number")
+        << QStringList{u"Backup/Keep=all"_qs}
+        << u"Backup/Keep in the settings file \"SETTINGS\" is not a number of backups to keep (1 or more): \"all\""_qs;
+    QTest::newRow("Backup/Keep 0") << QStringList{u"Backup/Keep=0"_qs} << u"is not a number of backups"_qs;
+    QTest::newRow("PostgreSQL") << QStringList{u"Database/Backend=postgresql"_qs} << u"pg_dump -Fc"_qs;
+    QTest::newRow("folder cannot be made")
+        << QStringList{u"Backup/Folder=missing/backups"_qs}
+        << u"Cannot create the backup folder DIR/missing/backups: No such file or directory"_qs;
+}
+
+void TestAdminBackup::datedRefuses()
+{
+    QFETCH(QStringList, settingsValues);
+    QFETCH(QString, expected);
+    AdminFixture f;
+    Settings settings(f.settingsPath);
+    for (const QString& pair : settingsValues) {
+        settings.setValue(pair.section(u'=', 0, 0), pair.section(u'=', 1));
+    }
+    const QStringList before = filesIn(f.dir.path());
+
+    const AdminRun run = f.run({u"backup"_qs, u"--dated"_qs});
+
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.out, QByteArray());
+    expected.replace(u"SETTINGS"_qs, f.settingsPath).replace(u"DIR"_qs, f.dir.path());
+    QVERIFY2(QString::fromUtf8(run.err).contains(expected), run.err.constData());
+    QCOMPARE(run.err.count('\n'), 1);
+    QCOMPARE(QDir(f.dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), before);
 }
 
 QTEST_GUILESS_MAIN(TestAdminBackup)

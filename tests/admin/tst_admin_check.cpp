@@ -4,9 +4,12 @@
 
 #include "support/KeyedSqlite.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSettings>
 #include <QTest>
+
+#include <algorithm>
 
 namespace {
 enum class Damage
@@ -39,6 +42,8 @@ private slots:
     void healthyDatabasePasses();
     void eachFaultFailsWithItsReason_data();
     void eachFaultFailsWithItsReason();
+    void newestBackupsAge_data();
+    void newestBackupsAge();
 };
 
 void TestAdminCheck::healthyDatabasePasses()
@@ -117,6 +122,75 @@ void TestAdminCheck::eachFaultFailsWithItsReason()
     QCOMPARE(run.exitCode, 1);
     QVERIFY2(QString::fromUtf8(run.out).contains(reason), run.out.constData());
     QVERIFY(run.out.endsWith("The check found problems.\n"));
+}
+
+void TestAdminCheck::newestBackupsAge_data()
+{
+    QTest::addColumn<QList<qint64>>("ages"); // of the dated copies in the backup folder, in seconds
+    QTest::addColumn<QStringList>("others"); // other files there
+    QTest::addColumn<QString>("keepSetting");
+    QTest::addColumn<QString>("line"); // FOLDER stands for the backup folder
+    QTest::addColumn<int>("exitCode");
+    constexpr qint64 Hour = 3600;
+    constexpr qint64 Day = 24 * Hour;
+    const QString none = u"WARN  no backup in FOLDER yet (ctprint-admin backup --dated makes one; systemctl "
+                         "enable --now ctprint-backup.timer makes one daily)"_qs;
+    QTest::newRow("no folder") << QList<qint64>() << QStringList() << QString() << none << 0;
+    QTest::newRow("only files of other names")
+        << QList<qint64>() << QStringList{u"ctprint-2026-12-01.db"_qs, u"ctprint-2026-12-01-000000.db.bak"_qs}
+        << QString() << none << 0;
+    QTest::newRow("from this hour") << QList<qint64>{20 * Day, 25 * 60} << QStringList() << QString()
+                                    << u"ok    the newest backup, FOLDER/NEWEST, is 25 minutes old"_qs << 0;
+    QTest::newRow("from last night") << QList<qint64>{5 * Hour, 2 * Day} << QStringList() << QString()
+                                     << u"ok    the newest backup, FOLDER/NEWEST, is 5 hours old"_qs << 0;
+    QTest::newRow("stopped days ago")
+        << QList<qint64>{9 * Day, 3 * Day + Hour} << QStringList() << QString()
+        << u"WARN  the newest backup, FOLDER/NEWEST, is 3 days old (is the daily backup running? systemctl "
+           "status ctprint-backup.timer)"_qs
+        << 0;
+    QTest::newRow("Backup/Keep not a number") << QList<qint64>{Hour} << QStringList() << u"-3"_qs
+                                              << u"FAIL  Backup/Keep in the settings file"_qs << 1;
+}
+
+void TestAdminCheck::newestBackupsAge()
+{
+    QFETCH(QList<qint64>, ages);
+    QFETCH(QStringList, others);
+    QFETCH(QString, keepSetting);
+    QFETCH(QString, line);
+    QFETCH(int, exitCode);
+    AdminFixture f;
+    if (!keepSetting.isEmpty()) {
+        Settings(f.settingsPath).setValue(SettingsKey::BackupKeep, keepSetting);
+    }
+    const QString folder = f.dir.filePath(u"backups"_qs);
+    QString newest;
+    if (!ages.isEmpty() || !others.isEmpty()) {
+        QVERIFY(QDir().mkdir(folder));
+    }
+    const QDateTime now = QDateTime::currentDateTime();
+    for (const qint64 age : ages) {
+        const QString name = now.addSecs(-age).toString(u"'ctprint-'yyyy-MM-dd-HHmmss'.db'"_qs);
+        QFile copy(QDir(folder).filePath(name));
+        QVERIFY(copy.open(QIODevice::WriteOnly));
+        if (age == *std::min_element(ages.begin(), ages.end())) {
+            newest = name;
+        }
+    }
+    for (const QString& name : others) {
+        QFile other(QDir(folder).filePath(name));
+        QVERIFY(other.open(QIODevice::WriteOnly));
+    }
+
+    const AdminRun run = f.run({u"check"_qs});
+
+    QCOMPARE(run.exitCode, exitCode);
+    QStringList lines = QString::fromUtf8(run.out).split(u'\n');
+    QCOMPARE(lines.takeLast(), QString());
+    QCOMPARE(lines.takeLast(),
+             exitCode == 0 ? u"The database is healthy."_qs : u"The check found problems."_qs);
+    line.replace(u"FOLDER"_qs, folder).replace(u"NEWEST"_qs, newest);
+    QVERIFY2(lines.last().startsWith(line), run.out.constData());
 }
 
 QTEST_GUILESS_MAIN(TestAdminCheck)

@@ -13,6 +13,7 @@
 #include <QTest>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 const QByteArray Bom = "\xEF\xBB\xBF";
@@ -45,6 +46,8 @@ private slots:
     void samePatternsAsTheStatisticsWindow_data();
     void samePatternsAsTheStatisticsWindow();
     void reprintCountsInTheLastColumn();
+    void outputFileIsNewUnlessForced_data();
+    void outputFileIsNewUnlessForced();
     void failures_data();
     void failures();
     void fullDiskLeavesNoFile();
@@ -166,6 +169,73 @@ void TestAdminExport::reprintCountsInTheLastColumn()
         counts << record.last();
     }
     QCOMPARE(counts, (QStringList{u"1"_qs, u"0"_qs, u"2"_qs}));
+}
+
+void TestAdminExport::outputFileIsNewUnlessForced_data()
+{
+    QTest::addColumn<QString>("existing"); // "", "file" or "dangling link"
+    QTest::addColumn<bool>("force");
+    QTest::addColumn<QString>("said"); // on standard output, or on standard error when refused
+    QTest::newRow("new file") << QString() << false << u"Exported 2 tickets to OUT\n"_qs;
+    QTest::newRow("new file, --force") << QString() << true << u"Exported 2 tickets to OUT\n"_qs;
+    QTest::newRow("existing file")
+        << u"file"_qs << false
+        << u"ctprint-admin: The file \"OUT\" already exists; export --force replaces it\n"_qs;
+    QTest::newRow("dangling symbolic link")
+        << u"dangling link"_qs << false
+        << u"ctprint-admin: The file \"OUT\" already exists; export --force replaces it\n"_qs;
+    QTest::newRow("existing file, --force")
+        << u"file"_qs << true << u"Exported 2 tickets to OUT, replacing the file that was there\n"_qs;
+}
+
+void TestAdminExport::outputFileIsNewUnlessForced()
+{
+    QFETCH(QString, existing);
+    QFETCH(bool, force);
+    QFETCH(QString, said);
+    AdminFixture f;
+    f.store()->appendTicket(ticket(u"京A1"_qs, u"2026-12-01"_qs));
+    f.store()->appendTicket(ticket(u"京A2"_qs, u"2026-12-01"_qs));
+    const QString folder = f.dir.filePath(u"out"_qs);
+    QVERIFY(QDir().mkdir(folder));
+    const QString csv = folder + u"/tickets.csv"_qs;
+    const QByteArray before = "an older export";
+    if (existing == u"file") {
+        QFile file(csv);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(before);
+    } else if (existing == u"dangling link") {
+        QVERIFY(QFile::link(f.dir.filePath(u"nowhere"_qs), csv));
+    }
+    QStringList arguments{u"export"_qs, u"--date"_qs, u"%"_qs, u"--output"_qs, csv};
+    if (force) {
+        arguments << u"--force"_qs;
+    }
+
+    const AdminRun run = f.run(arguments);
+
+    said.replace(u"OUT"_qs, csv);
+    const bool refused = said.startsWith(u"ctprint-admin:"_qs);
+    QCOMPARE(run.exitCode, refused ? 1 : 0);
+    QCOMPARE(QString::fromUtf8(refused ? run.err : run.out), said);
+    QCOMPARE(refused ? run.out : run.err, QByteArray());
+    if (refused) {
+        const QStringList left = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+        QCOMPARE(left, QStringList{u"tickets.csv"_qs});
+        QCOMPARE(QFileInfo(csv).isSymLink(), existing == u"dangling link");
+        if (existing == u"file") {
+            QCOMPARE(fileBytes(csv), before);
+        }
+    } else {
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{u"tickets.csv"_qs});
+        QCOMPARE(platesOf(readCsvWithPython(csv)), (QStringList{u"京A1"_qs, u"京A2"_qs}));
+        // The rights any new file of the user gets, not the owner-only ones of its temporary name.
+        const mode_t mask = umask(0);
+        umask(mask);
+        struct stat written = {};
+        QCOMPARE(stat(QFile::encodeName(csv).constData(), &written), 0);
+        QCOMPARE(written.st_mode & 0777, 0666 & ~mask);
+    }
 }
 
 void TestAdminExport::failures_data()

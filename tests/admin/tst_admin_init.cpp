@@ -219,14 +219,6 @@ void TestAdminInit::failsWithOneLine_data()
         << u"(chmod 600 "_qs;
     QTest::newRow("unknown backend") << QStringList{u"Database/Backend=oracle"_qs} << OwnerReadWrite << init
                                      << u"Unknown database backend: oracle"_qs;
-    QTest::newRow("no command") << QStringList() << OwnerReadWrite
-                                << QStringList{u"--settings"_qs, u"SETTINGS"_qs}
-                                << u"usage: ctprint-admin init"_qs;
-    QTest::newRow("unknown command") << QStringList() << OwnerReadWrite
-                                     << QStringList{u"import"_qs, u"--settings"_qs, u"SETTINGS"_qs}
-                                     << u"unknown command 'import'"_qs;
-    QTest::newRow("unknown option") << QStringList() << OwnerReadWrite
-                                    << QStringList{u"init"_qs, u"--force"_qs} << u"force"_qs;
     QTest::newRow("port that is not a number")
         << QStringList{u"Database/Backend=postgresql"_qs, u"Database/Password=x"_qs,
                        u"PostgreSQL/Port=abc"_qs}

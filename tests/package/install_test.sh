@@ -23,7 +23,8 @@ package_known() {
     [ -n "$status" ] && [ "${status##* }" != not-installed ]
 }
 # A desk set up on this machine is never touched.
-if package_known || getent group ctprint >/dev/null || [ -e /etc/ctprint ] || [ -e /var/lib/ctprint ]; then
+if package_known || getent group ctprint >/dev/null || [ -e /etc/ctprint ] || [ -e /var/lib/ctprint ] ||
+    [ -e /var/backups/ctprint ]; then
     skip "this machine has a ctprint installation of its own"
 fi
 deb=$(realpath "$deb")
@@ -33,6 +34,8 @@ work=$(mktemp -d /tmp/ctprint-package.XXXXXX)
 chmod 755 "$work"
 users=()
 desks=()
+# What `systemctl enable ctprint-backup.timer` makes.
+timer_link=/etc/systemd/system/timers.target.wants/ctprint-backup.timer
 cleanup() {
     for pid in "${desks[@]}"; do
         kill "$pid" 2>/dev/null || true
@@ -44,7 +47,8 @@ cleanup() {
         userdel "$user" 2>/dev/null || true
     done
     getent group ctprint >/dev/null && groupdel ctprint
-    rm -rf /etc/ctprint /var/lib/ctprint "$work"
+    rm -f "$timer_link"
+    rm -rf /etc/ctprint /var/lib/ctprint /var/backups/ctprint "$work"
 }
 trap cleanup EXIT
 # A test stopped from outside still cleans up.
@@ -111,6 +115,15 @@ depends=$(dpkg-deb -f "$deb" Depends)
 for library in libsqlcipher libpqxx libcups2; do
     grep -q "$library" <<<"$depends" || fail "the package does not depend on $library: $depends"
 done
+# The daily backup is installed, and off until the IT person turns it on.
+units=/lib/systemd/system
+for unit in ctprint-backup.service ctprint-backup.timer; do
+    [ -f "$units/$unit" ] || fail "the package did not install $units/$unit"
+done
+[ ! -e "$timer_link" ] || fail "installing enabled the backup timer"
+[ "$(systemctl is-enabled ctprint-backup.timer 2>&1)" = disabled ] ||
+    fail "the backup timer is $(systemctl is-enabled ctprint-backup.timer 2>&1), not disabled"
+[ ! -e /var/backups/ctprint ] || fail "installing made /var/backups/ctprint"
 gid=$(getent group ctprint | cut -d: -f3) || fail "the package made no group ctprint"
 [ "$gid" -lt 1000 ] || fail "the group ctprint is not a system group (gid $gid)"
 expect_owner_mode /var/lib/ctprint "root:ctprint 2770"
@@ -138,6 +151,21 @@ before=$(sha256sum "$settings" /var/lib/ctprint/data.db)
 ctprint-admin init >"$work/init2.out" 2>&1 && fail "a second init succeeded: $(cat "$work/init2.out")"
 grep -q 'already exists' "$work/init2.out" || fail "a second init said: $(cat "$work/init2.out")"
 [ "$(sha256sum "$settings" /var/lib/ctprint/data.db)" = "$before" ] || fail "a second init changed the files"
+# What the timer's service runs, as it runs it: a dated copy in a folder of root's alone.
+systemd-analyze verify --man=no "$units/ctprint-backup.timer" "$units/ctprint-backup.service" ||
+    fail "systemd-analyze verify refuses the backup units"
+backup_command=$(sed -n 's/^ExecStart=//p' "$units/ctprint-backup.service")
+(umask 0077 && $backup_command) >"$work/backup.out" 2>&1 || fail "$backup_command failed: $(cat "$work/backup.out")"
+expect_owner_mode /var/backups/ctprint "root:root 700"
+mapfile -t copies < <(find /var/backups/ctprint -name 'ctprint-[0-9]*-[0-9]*-[0-9]*-[0-9]*.db')
+[ "${#copies[@]}" -eq 1 ] || fail "the backup made ${#copies[@]} dated copies: $(ls -la /var/backups/ctprint)"
+expect_owner_mode "${copies[0]}" "root:root 600"
+ctprint-admin check >"$work/check.out" 2>&1 || fail "check failed: $(cat "$work/check.out")"
+grep -qF "ok    the newest backup, ${copies[0]}, is " "$work/check.out" || fail "check said: $(cat "$work/check.out")"
+# Turned on as the documentation says (without --now: this machine runs no systemd); it is the IT
+# person's choice, which removing and installing again keeps, and purge takes away.
+systemctl enable ctprint-backup.timer >"$work/enable.out" 2>&1 || fail "cannot enable the timer: $(cat "$work/enable.out")"
+[ -L "$timer_link" ] || fail "systemctl enable made no $timer_link"
 # Receipts as PDF files, in the folder the layout has for them (relative to the data folder).
 printf '[Printer]\nPdfDirectory=receipts\n' >>"$settings"
 expect_owner_mode "$settings" "root:ctprint 640"
@@ -245,6 +273,8 @@ apt_get remove ctprint >"$work/remove.log" 2>&1 || fail "remove failed: $(cat "$
 [ "$(snapshot)" = "$before" ] || fail "remove changed settings or data: $(diff <(echo "$before") <(snapshot))"
 apt_get install --no-install-recommends "$deb" >"$work/reinstall.log" 2>&1 || fail "installing again failed: $(cat "$work/reinstall.log")"
 [ "$(snapshot)" = "$before" ] || fail "installing again changed settings or data: $(diff <(echo "$before") <(snapshot))"
+[ "$(systemctl is-enabled ctprint-backup.timer 2>&1)" = enabled ] ||
+    fail "after installing again the timer is $(systemctl is-enabled ctprint-backup.timer 2>&1)"
 
 echo "== purge"
 apt_get purge ctprint >"$work/purge.log" 2>&1 || fail "purge failed: $(cat "$work/purge.log")"
@@ -262,6 +292,9 @@ grep -qF /var/lib/ctprint "$work/purge.log" && grep -qF "${keys[0]}" "$work/purg
     fail "purge did not say what it kept"
 grep -qF -- "$password" "$work/purge.log" && fail "purge showed the password"
 getent group ctprint >/dev/null || fail "purge took the group ctprint that owns the kept files"
+[ ! -e "$timer_link" ] || fail "purge left the backup timer enabled"
+[ "$(find /var/backups/ctprint -name 'ctprint-*.db')" = "${copies[0]}" ] || fail "purge took the backups"
+grep -qF /var/backups/ctprint "$work/purge.log" || fail "purge did not say it kept the backups"
 
 echo "== the kept record used again"
 apt_get install --no-install-recommends "$deb" >"$work/again.log" 2>&1 || fail "installing after purge failed"
