@@ -10,15 +10,27 @@
 
 #include <optional>
 
-QString runInit(const QString& settingsPath, bool ifMissing)
+QString runInit(const QString& settingsPath, bool ifMissing, const std::optional<QString>& shopName)
 {
+    if (shopName) {
+        if (const QString problem = Settings::shopNameProblem(*shopName); !problem.isEmpty()) {
+            throw Error(problem);
+        }
+    }
     Settings settings(settingsPath);
     std::optional<SystemInit> system;
     if (SystemInit::isSystemSettings(settings)) {
         system.emplace();
     }
     // On an installed desk the report also names the folders made and what the group was given.
-    const auto report = [&](const QString& line, const DatabaseConfig& config, bool createdDatabase) {
+    const auto report = [&](QString line, const DatabaseConfig& config, bool createdDatabase) {
+        // Before the installed desk's file is given to the group: rewriting the file replaces it,
+        // and the new one would be root's alone.
+        if (shopName) {
+            settings.setValue(SettingsKey::ShopName, *shopName);
+            line +=
+                QStringLiteral("\nThe shop name \"%1\" is stored in %2").arg(*shopName, settings.filePath());
+        }
         if (!system) {
             return line;
         }

@@ -15,7 +15,7 @@
 
 namespace {
 const QString Usage =
-    QStringLiteral("usage: ctprint-admin init [--settings FILE] [--if-missing]\n"
+    QStringLiteral("usage: ctprint-admin init [--settings FILE] [--if-missing] [--shop NAME]\n"
                    "       ctprint-admin export [--settings FILE] --date PATTERN [--plate PATTERN] [--output "
                    "FILE] [--no-bom]\n"
                    "       ctprint-admin backup [--settings FILE] FILE\n"
@@ -60,6 +60,9 @@ struct Options
         QStringLiteral("if-missing"),
         QStringLiteral(
             "init: create the database only when it is not there yet; an existing one is left as it is.")};
+    QCommandLineOption shop{QStringLiteral("shop"),
+                            QStringLiteral("init: store the shop name every receipt is headed with."),
+                            QStringLiteral("NAME")};
     QCommandLineOption date{
         QStringLiteral("date"),
         QStringLiteral("export: the date pattern, as in the statistics window (% any run)."),
@@ -84,7 +87,7 @@ struct Options
 QList<const QCommandLineOption*> optionsOf(const QString& command, const Options& o)
 {
     if (command == u"init") {
-        return {&o.ifMissing};
+        return {&o.ifMissing, &o.shop};
     }
     if (command == u"export") {
         return {&o.date, &o.plate, &o.output, &o.noBom};
@@ -121,7 +124,8 @@ int runCommand(const QCommandLineParser& parser, const Options& o)
     }
 
     if (command == u"init") {
-        report(runInit(settings, parser.isSet(o.ifMissing)));
+        report(runInit(settings, parser.isSet(o.ifMissing),
+                       parser.isSet(o.shop) ? std::optional(parser.value(o.shop)) : std::nullopt));
     } else if (command == u"export") {
         if (!parser.isSet(o.date)) {
             return fail(QStringLiteral("export needs --date PATTERN; ") + Usage);
@@ -160,7 +164,7 @@ int main(int argc, char** argv)
                                  QStringLiteral("init, export, backup FILE, password or check."));
     const Options options;
     parser.addOptions({options.settings, options.ifMissing, options.date, options.plate, options.output,
-                       options.noBom, options.generate, options.fromStdin, options.show});
+                       options.noBom, options.generate, options.fromStdin, options.show, options.shop});
 
     if (!parser.parse(QCoreApplication::arguments())) {
         return fail(parser.errorText());
