@@ -4,6 +4,7 @@
 #include "admin/InitCommand.h"
 #include "admin/NewPassword.h"
 #include "admin/PasswordCommand.h"
+#include "admin/TestPrintCommand.h"
 #include "app/Error.h"
 #include "app/Settings.h"
 
@@ -20,7 +21,8 @@ const QString Usage =
                    "FILE] [--no-bom]\n"
                    "       ctprint-admin backup [--settings FILE] FILE\n"
                    "       ctprint-admin password [--settings FILE] [--generate [--show] | --stdin]\n"
-                   "       ctprint-admin check [--settings FILE]");
+                   "       ctprint-admin check [--settings FILE]\n"
+                   "       ctprint-admin test-print [--settings FILE]");
 
 // Every failure is one line on stderr and a non-zero exit.
 int fail(QString message)
@@ -103,9 +105,9 @@ int runCommand(const QCommandLineParser& parser, const Options& o)
     const QStringList arguments = parser.positionalArguments();
     const QString command = arguments.value(0);
     const QString settings = parser.value(o.settings);
-    static const QStringList commands{QStringLiteral("init"), QStringLiteral("export"),
+    static const QStringList commands{QStringLiteral("init"),   QStringLiteral("export"),
                                       QStringLiteral("backup"), QStringLiteral("password"),
-                                      QStringLiteral("check")};
+                                      QStringLiteral("check"),  QStringLiteral("test-print")};
     if (!commands.contains(command)) {
         return fail(QStringLiteral("unknown command '%1'; %2").arg(command, Usage));
     }
@@ -141,6 +143,8 @@ int runCommand(const QCommandLineParser& parser, const Options& o)
         }
         report(runPassword(settings, fromStdin ? passwordFromStdin() : generatePassword(),
                            parser.isSet(o.show)));
+    } else if (command == u"test-print") {
+        return runTestPrint(settings);
     } else {
         return runCheck(settings) ? 0 : 1;
     }
@@ -161,7 +165,7 @@ int main(int argc, char** argv)
     const QCommandLineOption helpOption = parser.addHelpOption();
     const QCommandLineOption versionOption = parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("command"),
-                                 QStringLiteral("init, export, backup FILE, password or check."));
+                                 QStringLiteral("init, export, backup FILE, password, check or test-print."));
     const Options options;
     parser.addOptions({options.settings, options.ifMissing, options.date, options.plate, options.output,
                        options.noBom, options.generate, options.fromStdin, options.show, options.shop});

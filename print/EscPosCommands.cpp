@@ -6,6 +6,7 @@ constexpr char GS = 0x1d;
 constexpr char DLE = 0x10;
 constexpr char EOT = 0x04;
 constexpr quint8 PaperOutBits = 0x60;
+constexpr quint8 PaperNearEndBits = 0x0c;
 // Lighter than this is paper.
 constexpr int InkThreshold = 128;
 
@@ -41,6 +42,11 @@ QByteArray paperStatusRequest()
 bool reportsPaperOut(quint8 status)
 {
     return (status & PaperOutBits) != 0;
+}
+
+bool reportsPaperNearEnd(quint8 status)
+{
+    return (status & PaperNearEndBits) != 0;
 }
 
 QByteArray begin()

@@ -19,6 +19,8 @@ inline constexpr int TearFeedDots = 96;
 QByteArray paperStatusRequest();
 // Bits 5 and 6 of the paper sensor's answer.
 bool reportsPaperOut(quint8 status);
+// Bits 2 and 3: the near-end sensor sees little paper left on the roll.
+bool reportsPaperNearEnd(quint8 status);
 
 // A receipt job is begin(), then the receipt in strips of at most MaxStripRows rows, then end().
 // ESC @: the printer's settings back to their defaults.

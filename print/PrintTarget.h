@@ -2,6 +2,8 @@
 
 #include "print/PrintSurface.h"
 
+#include <QString>
+
 #include <memory>
 
 // Where print jobs go. A target that stands for a printer binds it when a job first finds it and
@@ -12,4 +14,9 @@ public:
     virtual ~PrintTarget() = default;
     // Starts a job; throws Error with the open failure's text.
     virtual std::unique_ptr<PrintSurface> beginJob() = 0;
+    // Where the jobs go, for the people setting the printer up: the folder, the printer's address
+    // or queue.
+    virtual QString describe() const = 0;
+    // What the printer said about its paper when the last job began; empty when it says nothing.
+    virtual QString paperStatus() const { return {}; }
 };

@@ -35,6 +35,10 @@ public:
 
     bool isOpen() const { return bool(m_surface); }
     int pointSize() const { return m_pointSize; }
+    const PrintTarget& target() const { return *m_target; }
+    // The open job's width in its device pixels, and a text's extent in its current font.
+    int printableWidth() const { return m_right; }
+    QSize textExtent(const QString& text) const { return m_surface->textExtent(text); }
 
     // Called after a job's first line, then after a line at most every PumpInterval, and before
     // the job is finished, so that the application can handle pending events while a receipt

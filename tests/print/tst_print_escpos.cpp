@@ -17,6 +17,7 @@
 #include "support/EscPosDecoder.h"
 #include "support/EscPosListener.h"
 #include "support/FileBytes.h"
+#include "support/Ocr.h"
 #include "support/PdfTools.h"
 #include "support/TicketPrinting.h"
 #include "support/TicketTexts.h"
@@ -25,7 +26,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -98,23 +98,6 @@ QImage rasterisedPdf(const QString& pdf, const QString& prefix)
     QProcess::execute(u"pdftoppm"_qs,
                       {u"-r"_qs, u"203"_qs, u"-gray"_qs, u"-singlefile"_qs, u"-f"_qs, u"1"_qs, pdf, prefix});
     return QImage(prefix + u".pgm"_qs);
-}
-
-// The text tesseract reads on the paper, its lines trimmed, blank ones dropped.
-QStringList ocrLines(const QImage& paper, const QString& folder)
-{
-    const QString picture = QDir(folder).filePath(u"paper.png"_qs);
-    paper.save(picture);
-    QProcess tesseract;
-    tesseract.start(u"tesseract"_qs, {picture, u"stdout"_qs, u"-l"_qs, u"chi_sim"_qs, u"--psm"_qs, u"6"_qs});
-    tesseract.waitForFinished(60000);
-    QStringList lines;
-    for (const QString& line : QString::fromUtf8(tesseract.readAllStandardOutput()).split(u'\n')) {
-        if (!line.trimmed().isEmpty()) {
-            lines << QString(line).remove(u' ');
-        }
-    }
-    return lines;
 }
 
 // Writes into a FIFO whose reader takes `bytes` and goes away.
@@ -324,7 +307,7 @@ void TestPrintEscpos::ticketReadsBackLineByLine()
     QVERIFY(lines[1].height() > lines[3].height()); // 停车卷 at 16 points, 车牌号 at 12
     QVERIFY(lines[3].height() > lines[5].height()); // 注：... at 10
 
-    if (QStandardPaths::findExecutable(u"tesseract"_qs).isEmpty()) {
+    if (!hasOcr()) {
         QSKIP("tesseract is not installed (tesseract-ocr, tesseract-ocr-chi-sim)");
     }
     QTemporaryDir dir;
@@ -581,7 +564,7 @@ void TestPrintEscpos::longStatisticsReceiptArrivesWholeInStrips()
     for (int i = 0; i < 300; ++i) {
         tickets.rowIds.append(i + 1);
         tickets.tickets.append({QString::number(1000 + i), u"京A%1"_qs.arg(i, 5, 10, QChar(u'0')), u"王芳"_qs,
-                        u"2024-05-01"_qs, QTime(8, 0).addSecs(i * 60).toString(u"HH:mm:ss"_qs)});
+                                u"2024-05-01"_qs, QTime(8, 0).addSecs(i * 60).toString(u"HH:mm:ss"_qs)});
     }
     EscPosListener printer(EscPosListener::Behaviour::Capture);
     PrinterLineDevice device(createPrintTarget(printerAt(printer.address())));
