@@ -62,6 +62,8 @@ TFormCTPrint::TFormCTPrint(const Settings& settings, TicketStore& connection, Pr
     setWindowTitle(QStringLiteral("支持所有的POS58小票打印机(需安装驱动)") + QStringLiteral("  ") +
                    settings.captionContact());
     m_ui->Label5->setText(settings.creditText());
+    // Read once: nothing changes it during the run.
+    m_ui->Edit1->setText(settings.shopName());
     scaleToWindowFont(*this, DesignTextHeight);
     sizeLabelsToText();
     applyFixedFrame();

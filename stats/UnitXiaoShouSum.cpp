@@ -6,6 +6,8 @@
 #include "gui/FileDialog.h"
 #include "gui/Guard.h"
 #include "gui/MessageBox.h"
+#include "print/PrinterLineDevice.h"
+#include "receipts/TestPage.h"
 #include "stats/RecordIndicator.h"
 #include "stats/StatisticsReceipt.h"
 #include "store/TicketCsv.h"
@@ -50,6 +52,7 @@ TFormXiaoShouSum::TFormXiaoShouSum(TicketStore& connection, QString shopName, Pr
     , PopupMenu1(new QMenu(this))
     , ReprintItem(PopupMenu1->addAction(QStringLiteral("补打小票")))
     , ExportCsvItem(PopupMenu1->addAction(QStringLiteral("导出CSV…")))
+    , TestPageItem(PopupMenu1->addAction(QStringLiteral("打印测试页")))
 {
     ADOQuery1.setObjectName(ADOQuery1.name());
     m_ui->setupUi(this);
@@ -73,8 +76,10 @@ TFormXiaoShouSum::TFormXiaoShouSum(TicketStore& connection, QString shopName, Pr
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     ReprintItem->setObjectName(QStringLiteral("ReprintItem"));
     ExportCsvItem->setObjectName(QStringLiteral("ExportCsvItem"));
+    TestPageItem->setObjectName(QStringLiteral("TestPageItem"));
     connectGuarded(ReprintItem, &QAction::triggered, this, &TFormXiaoShouSum::ReprintItemClick);
     connectGuarded(ExportCsvItem, &QAction::triggered, this, &TFormXiaoShouSum::ExportCsvItemClick);
+    connectGuarded(TestPageItem, &QAction::triggered, this, &TFormXiaoShouSum::TestPageItemClick);
     m_ui->DBGrid1->installEventFilter(this);
     m_ui->DBGrid1->viewport()->installEventFilter(this);
 }
@@ -227,6 +232,13 @@ void TFormXiaoShouSum::ExportCsvItemClick()
     if (!file.commit()) {
         throw Error(QStringLiteral("Cannot write the file %1: %2").arg(path, file.errorString()));
     }
+}
+
+void TFormXiaoShouSum::TestPageItemClick()
+{
+    PrintJob job(m_printer);
+    writeTestPage(m_printer, m_shopName, QDateTime::currentDateTime());
+    job.handOver(this, [](const std::exception_ptr& refusal) { guardedAfter(refusal, [] {}); });
 }
 
 void TFormXiaoShouSum::popUpGridMenu(int row, const QPoint& globalPos)

@@ -17,8 +17,8 @@ class TFormXiaoShouSum;
 
 // The daily statistics window: lists the stored tickets whose date and plate match the typed
 // patterns, shows how many there are and prints them as the statistics receipt. A grid row's
-// context menu reprints its ticket or exports the grid's rows as CSV. It is created hidden;
-// closing it only hides it.
+// context menu reprints its ticket, exports the grid's rows as CSV or prints a test page. It is created
+// hidden; closing it only hides it.
 class TFormXiaoShouSum : public QWidget
 {
     Q_OBJECT
@@ -47,6 +47,8 @@ private:
     void FlatSpeedButton3Click();
     void ReprintItemClick();
     void ExportCsvItemClick();
+    // Through the printer the receipts use; nothing is stored.
+    void TestPageItemClick();
 
     // Opens the grid's context menu for this row (-1: no row) at this place on the screen.
     void popUpGridMenu(int row, const QPoint& globalPos);
@@ -67,6 +69,7 @@ private:
     QMenu* PopupMenu1;
     QAction* ReprintItem;
     QAction* ExportCsvItem;
+    QAction* TestPageItem;
     // The row id of the ticket the context menu was opened on; -1 for none.
     qint64 m_menuTicket = -1;
     QSize m_outerSize;

@@ -117,6 +117,30 @@ private slots:
         QVERIFY(MessageBox::takeShown().isEmpty());
     }
 
+    void shopNameComesFromTheSettingsOnce()
+    {
+        DeskFixture desk;
+        const QString name = u"西湖宾馆; 北门, 停车场"_qs;
+        desk.settings->setValue(SettingsKey::ShopName, name);
+        desk.form = std::make_unique<TFormCTPrint>(*desk.settings, *desk.store, desk.printer.device);
+        desk.show();
+        QCOMPARE(desk.edit("Edit1")->text(), name);
+        QCOMPARE(desk.form->shopName(), name);
+
+        // Read at start-up only: a later change of the file heads no receipt of this run.
+        desk.settings->setValue(SettingsKey::ShopName, u"另一家"_qs);
+        typeText(desk.edit("Edit2"), u"1208"_qs);
+        QTest::keyClick(desk.edit("Edit2"), Qt::Key_Return);
+        typeText(desk.edit("Edit4"), u"京A12345"_qs);
+        QTest::keyClick(desk.edit("Edit4"), Qt::Key_Return);
+        typeText(desk.edit("Edit6"), u"王芳"_qs);
+        QTest::keyClick(desk.edit("Edit6"), Qt::Key_Return);
+        QCOMPARE(desk.printer.log->jobs.size(), 1);
+        // Wrapped at the paper's edge, as any long name is.
+        QVERIFY(desk.printer.log->jobs[0].lines().join(QString()).contains(u"   "_qs + name));
+        QCOMPARE(desk.edit("Edit1")->text(), name);
+    }
+
     void windowFrameAndTexts()
     {
         DeskFixture desk;

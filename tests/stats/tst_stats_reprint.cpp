@@ -1,4 +1,5 @@
-// The statistics grid's context menu: reprinting a stored ticket and exporting the rows as CSV.
+// The statistics grid's context menu: reprinting a stored ticket, exporting the rows as CSV and
+// printing a test page.
 
 #include "StatsFixture.h"
 
@@ -8,6 +9,7 @@
 #include "print/PdfFileTarget.h"
 #include "print/PrintTargetFactory.h"
 #include "support/CsvReadBack.h"
+#include "support/EscPosDecoder.h"
 #include "support/EscPosListener.h"
 #include "support/FileBytes.h"
 #include "support/PdfTools.h"
@@ -294,6 +296,66 @@ private slots:
         QVERIFY(!item(f, "ReprintItem")->isEnabled());
         QVERIFY(!item(f, "ExportCsvItem")->isEnabled());
         menuOf(f)->hide();
+    }
+
+    void testPageGoesToTheWindowsPrinter()
+    {
+        QTemporaryDir receipts;
+        PrinterLineDevice pdfPrinter(std::make_unique<PdfFileTarget>(receipts.path()));
+        StatsFixture f(storedTickets(), DatabaseState::Ready, u"西湖宾馆"_qs, &pdfPrinter);
+        QVERIFY(f.show());
+        // Before any run, on no row: the page needs neither.
+        rightClickRow(f, -1);
+        QTRY_VERIFY(menuOf(f)->isVisible());
+        QAction* testPage = item(f, "TestPageItem");
+        QVERIFY(testPage->isEnabled());
+        QTest::mouseClick(menuOf(f), Qt::LeftButton, {}, menuOf(f)->actionGeometry(testPage).center());
+        QTRY_VERIFY(!menuOf(f)->isVisible());
+
+        QCOMPARE(MessageBox::takeShown().size(), 0);
+        const QStringList files = QDir(receipts.path()).entryList({u"*.pdf"_qs}, QDir::Files);
+        QCOMPARE(files.size(), 1);
+        const QStringList lines = PdfTools::lines(QDir(receipts.path()).filePath(files.first()));
+        QCOMPARE(lines.mid(0, 2), (QStringList{u"Test page"_qs, u"西湖宾馆"_qs}));
+        QVERIFY2(lines.contains(u"0123456789"_qs), qPrintable(lines.join(u'\n')));
+        // Nothing stored.
+        QCOMPARE(f.store->dayQuery(u"%"_qs, u"%"_qs).size(), storedTickets().size());
+        QCOMPARE(reprintRecords(f.config), QStringList());
+    }
+
+    void testPageOnAReceiptPrinter_data()
+    {
+        QTest::addColumn<EscPosListener::Behaviour>("behaviour");
+        QTest::addColumn<QString>("message"); // empty: printed
+        QTest::newRow("ready") << EscPosListener::Behaviour::AnswerReady << QString();
+        QTest::newRow("out of paper") << EscPosListener::Behaviour::AnswerPaperOut << u"打印机缺纸."_qs;
+    }
+    void testPageOnAReceiptPrinter()
+    {
+        QFETCH(EscPosListener::Behaviour, behaviour);
+        QFETCH(QString, message);
+        EscPosListener listener(behaviour);
+        PrinterConfig config;
+        config.device = listener.address();
+        PrinterLineDevice receiptPrinter(createPrintTarget(config));
+        StatsFixture f(storedTickets(), DatabaseState::Ready, u"澄岚酒店"_qs, &receiptPrinter);
+        QVERIFY(f.show());
+
+        rightClickRow(f, -1);
+        item(f, "TestPageItem")->trigger();
+        menuOf(f)->hide();
+
+        QStringList shown;
+        for (const MessageBox::Shown& box : MessageBox::takeShown()) {
+            shown << box.text;
+        }
+        QCOMPARE(shown, message.isEmpty() ? QStringList() : QStringList{message});
+        QVERIFY(listener.waitForEnded(1));
+        const EscPosPaper paper = decodeEscPos(listener.received());
+        QCOMPARE(paper.rasterRows > 0, message.isEmpty());
+        // The window's printer takes its next receipt as before.
+        QVERIFY(!receiptPrinter.isOpen());
+        QCOMPARE(reprintRecords(f.config), QStringList());
     }
 };
 
