@@ -6,6 +6,7 @@
 #include "gui/FileDialog.h"
 #include "gui/Guard.h"
 #include "gui/MessageBox.h"
+#include "gui/WindowFrame.h"
 #include "stats/RecordIndicator.h"
 #include "stats/StatisticsReceipt.h"
 #include "store/TicketCsv.h"
@@ -103,7 +104,9 @@ void TFormXiaoShouSum::showEvent(QShowEvent* event)
     guarded([&] { FormShow(); });
     if (!m_shownBefore) {
         m_shownBefore = true;
-        fitOuterSizeAndCentre();
+        if (!fitToAnnouncedFrame()) {
+            fitOuterSizeAndCentre();
+        }
         m_ui->FlatEdit2->setFocus(Qt::OtherFocusReason);
         m_ui->FlatEdit2->selectAll();
     }
@@ -302,6 +305,23 @@ bool TFormXiaoShouSum::event(QEvent* event)
     return handled;
 }
 
+bool TFormXiaoShouSum::fitToAnnouncedFrame()
+{
+    // Asked before the window is mapped, the frame does not depend on the order in which the window
+    // manager's moves, resizes and activation arrive once it is on screen.
+    const std::optional<QMargins> extents = frameExtentsBeforeMapping(*this);
+    if (!extents) {
+        return false;
+    }
+    const QSize frame(extents->left() + extents->right(), extents->top() + extents->bottom());
+    // The client's own place and size: move() would add whatever frame Qt has read so far.
+    setGeometry(
+        QRect(centredOnScreen(m_outerSize) + QPoint(extents->left(), extents->top()), m_outerSize - frame));
+    m_framed = true;
+    m_fittedFrame = frame;
+    return true;
+}
+
 void TFormXiaoShouSum::fitOuterSizeAndCentre()
 {
     // The design gives the outer size, frame included.
@@ -333,13 +353,15 @@ bool TFormXiaoShouSum::frameGrewAroundTheFittedSize() const
 
 void TFormXiaoShouSum::placeAtScreenCentre()
 {
+    move(centredOnScreen(frameGeometry().size()));
+}
+
+QPoint TFormXiaoShouSum::centredOnScreen(const QSize& outer) const
+{
     const QScreen* screen = this->screen();
-    if (!screen) {
-        return;
-    }
-    const QSize area = screen->geometry().size();
-    const QSize outer = frameGeometry().size();
-    move(std::max(0, (area.width() - outer.width()) / 2), std::max(0, (area.height() - outer.height()) / 2));
+    const QSize area = screen ? screen->geometry().size() : outer;
+    return {std::max(0, (area.width() - outer.width()) / 2),
+            std::max(0, (area.height() - outer.height()) / 2)};
 }
 
 void TFormXiaoShouSum::followCursor(int row)

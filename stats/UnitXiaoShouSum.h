@@ -53,9 +53,14 @@ private:
 
     void applyDesignMetrics();
     void setUpGrid();
+    // Sizes and places the window by its outer size before it is mapped; false when the window
+    // manager does not tell its frame in advance.
+    bool fitToAnnouncedFrame();
     void fitOuterSizeAndCentre();
     bool frameGrewAroundTheFittedSize() const;
     void placeAtScreenCentre();
+    // Where a window of this outer size lies centred on its screen.
+    QPoint centredOnScreen(const QSize& outer) const;
     void followCursor(int row);
 
     QScopedPointer<Ui::TFormXiaoShouSum> m_ui;
