@@ -4,6 +4,7 @@ namespace {
 QList<QMessageBox::StandardButton> nextAnswers;
 QList<MessageBox::Shown> shownBoxes;
 bool answerAllByDefault = false;
+
 } // namespace
 
 QMessageBox::StandardButton MessageBox::show(QWidget* parent, QMessageBox::Icon icon, const QString& title,
@@ -14,10 +15,18 @@ QMessageBox::StandardButton MessageBox::show(QWidget* parent, QMessageBox::Icon 
         shownBoxes.append({icon, title, text, buttons, defaultButton});
         return nextAnswers.isEmpty() ? defaultButton : nextAnswers.takeFirst();
     }
-    QMessageBox box(icon, title, text, buttons, parent);
-    box.setDefaultButton(defaultButton);
-    box.setEscapeButton(defaultButton);
-    return QMessageBox::StandardButton(box.exec());
+    const std::unique_ptr<QMessageBox> box = create(parent, icon, title, text, buttons, defaultButton);
+    return QMessageBox::StandardButton(box->exec());
+}
+
+std::unique_ptr<QMessageBox> MessageBox::create(QWidget* parent, QMessageBox::Icon icon, const QString& title,
+                                                const QString& text, QMessageBox::StandardButtons buttons,
+                                                QMessageBox::StandardButton defaultButton)
+{
+    auto box = std::make_unique<QMessageBox>(icon, title, text, buttons, parent);
+    box->setDefaultButton(defaultButton);
+    box->setEscapeButton(defaultButton);
+    return box;
 }
 
 void MessageBox::setNextAnswer(QMessageBox::StandardButton button)

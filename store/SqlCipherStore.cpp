@@ -7,7 +7,6 @@
 #include "store/TicketRowReader.h"
 
 #include <QDeadlineTimer>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
@@ -393,7 +392,7 @@ QString SqlCipherStore::createDatabase(const DatabaseConfig& config,
     return QStringLiteral("SQLCipher database %1").arg(config.path);
 }
 
-QString SqlCipherStore::quickCheck(const DatabaseConfig& config, const std::atomic<bool>& cancelled)
+QStringList SqlCipherStore::quickCheck(const DatabaseConfig& config, const std::atomic<bool>& cancelled)
 {
     Connection db;
     try {
@@ -427,9 +426,7 @@ QString SqlCipherStore::quickCheck(const DatabaseConfig& config, const std::atom
     if (problems == QStringList{QStringLiteral("ok")}) {
         return {};
     }
-    return QStringLiteral("The database file \"%1\" is damaged (%2). Tickets are still issued, but close the "
-                          "desk soon and restore the database from its last backup")
-        .arg(QDir::toNativeSeparators(config.path), problems.value(0));
+    return checkFindingLines(problems);
 }
 
 QByteArray SqlCipherStore::dayQueryStatement(const QString& datePattern, const QString& platePattern)
