@@ -8,6 +8,12 @@
 namespace {
 Error unknownBackend(const DatabaseConfig& config)
 {
+    if (!config.settingsFile.isEmpty()) {
+        return Error(
+            QStringLiteral("Unknown database backend: %1 (Database/Backend in the settings file \"%2\" "
+                           "may be sqlcipher or postgresql)")
+                .arg(config.backend, config.settingsFile));
+    }
     return Error(
         QStringLiteral("Unknown database backend: %1 (Database/Backend may be sqlcipher or postgresql)")
             .arg(config.backend));

@@ -300,6 +300,10 @@ private slots:
             << u"The database password in the settings file \"SETTINGS\" holds a \";\", which starts a "
                u"comment there; "
                u"put the whole value in double quotes (Password=\"...\")"_qs;
+        QTest::newRow("unknown backend")
+            << QByteArray("[Database]\nBackend=oracle\nPassword=x\n")
+            << u"Unknown database backend: oracle (Database/Backend in the settings file \"SETTINGS\" may be "
+               u"sqlcipher or postgresql)"_qs;
         QTest::newRow("port that is not a number")
             << QByteArray("[Database]\nBackend=postgresql\nPassword=x\n[PostgreSQL]\nPort=abc\n")
             << u"PostgreSQL/Port in the settings file \"SETTINGS\" is not a port number: \"abc\""_qs;

@@ -320,8 +320,8 @@ private slots:
         QTest::newRow("wrong password")
             << int(DatabaseState::WrongPassword) << u"file is encrypted or is not a database."_qs;
         QTest::newRow("mistyped backend") << int(DatabaseState::Ready)
-                                          << u"Unknown database backend: sqlchiper (Database/Backend may be "
-                                             u"sqlcipher or postgresql)"_qs;
+                                          << u"Unknown database backend: sqlchiper (Database/Backend in the "
+                                             u"settings file \"SETTINGS\" may be sqlcipher or postgresql)"_qs;
     }
     void startsDespiteBrokenDatabase()
     {
@@ -342,6 +342,7 @@ private slots:
         shown = MessageBox::takeShown();
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown[0].title, u"Ctprint"_qs);
+        tableError.replace(u"SETTINGS"_qs, desk.settings->filePath());
         QCOMPARE(shown[0].text, tableError);
         QCOMPARE(QApplication::focusWidget(), desk.edit("Edit2"));
         QVERIFY(!desk.edit("Edit3")->text().isEmpty());
