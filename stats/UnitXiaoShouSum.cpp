@@ -72,6 +72,8 @@ TFormXiaoShouSum::TFormXiaoShouSum(TicketStore& connection, QString shopName, Pr
                    &TFormXiaoShouSum::FlatSpeedButton3Click);
 
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    // A popup is a window of its own and does not take its parent's font.
+    PopupMenu1->setFont(font());
     ReprintItem->setObjectName(QStringLiteral("ReprintItem"));
     ExportCsvItem->setObjectName(QStringLiteral("ExportCsvItem"));
     connectGuarded(ReprintItem, &QAction::triggered, this, &TFormXiaoShouSum::ReprintItemClick);

@@ -285,6 +285,18 @@ private slots:
         QCOMPARE(MessageBox::takeShown().size(), 0);
     }
 
+    void menuTakesTheWindowsFont()
+    {
+        StatsFixture f;
+        QVERIFY(f.show());
+        f.run();
+        rightClickRow(f, 0);
+        QTRY_VERIFY(menuOf(f)->isVisible());
+        QCOMPARE(QFontInfo(menuOf(f)->font()).pixelSize(), QFontInfo(f.form->font()).pixelSize());
+        QVERIFY(menuOf(f)->actionGeometry(item(f, "ReprintItem")).height() >= f.form->fontMetrics().height());
+        menuOf(f)->hide();
+    }
+
     void nothingToExportBeforeARun()
     {
         StatsFixture f;
