@@ -2,6 +2,7 @@
 #include "ui_FormXiaoShouSum.h"
 
 #include "app/ApplicationTitle.h"
+#include "app/PrivateSaveFile.h"
 #include "gui/DesignScale.h"
 #include "gui/FileDialog.h"
 #include "gui/Guard.h"
@@ -18,7 +19,6 @@
 #include <QDir>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QSaveFile>
 #include <QScreen>
 
 namespace {
@@ -208,18 +208,17 @@ void TFormXiaoShouSum::ExportCsvItemClick()
     const TicketRows rows = ADOQuery1.rows();
     // A closed result set fails here with the closed-dataset error, before any dialog.
     rows.recordCount();
-    const QString path = FileDialog::getSaveFileName(this, QStringLiteral("导出CSV"),
-                                                     QDir::home().filePath(QStringLiteral("xiaoshou.csv")),
-                                                     QStringLiteral("CSV (*.csv)"));
+    const QString path = FileDialog::getSaveFileName(
+        this, QStringLiteral("导出CSV"),
+        QDir(FileDialog::documentsFolder()).filePath(QStringLiteral("xiaoshou.csv")),
+        QStringLiteral("CSV (*.csv)"));
     if (path.isEmpty()) {
         return;
     }
     const QHash<qint64, int> reprints = m_connection.reprintCounts();
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        throw Error(QStringLiteral("Cannot write the file %1: %2").arg(path, file.errorString()));
-    }
-    TicketCsvWriter writer(file, true);
+    // It names rooms and plates: private, as the receipts are.
+    PrivateSaveFile file(path);
+    TicketCsvWriter writer(file.device(), true);
     for (qsizetype i = 0; i < rows.records().size(); ++i) {
         const TicketRecord& ticket = rows.records().at(i);
         const std::array utf8{ticket.room.toUtf8(), ticket.plate.toUtf8(), ticket.attendant.toUtf8(),
@@ -227,9 +226,7 @@ void TFormXiaoShouSum::ExportCsvItemClick()
         writer.writeRow({utf8[0], utf8[1], utf8[2], utf8[3], utf8[4]}, reprints.value(rows.rowIds().at(i)));
     }
     writer.finish();
-    if (!file.commit()) {
-        throw Error(QStringLiteral("Cannot write the file %1: %2").arg(path, file.errorString()));
-    }
+    file.commit();
 }
 
 void TFormXiaoShouSum::popUpGridMenu(int row, const QPoint& globalPos)
