@@ -198,7 +198,19 @@ void TFormXiaoShouSum::ReprintItemClick()
     if (m_menuTicket < 0) {
         return;
     }
+    m_ui->StatusLabel->clear();
+    const TicketRows& rows = ADOQuery1.rows();
+    const TicketRecord ticket = rows.records().value(rows.rowIds().indexOf(m_menuTicket));
     m_reprint.reprint(m_shopName, m_menuTicket, QDateTime::currentDateTime());
+    reportDone(
+        tr("The copy of %1 (%2 %3) was sent to the printer").arg(ticket.plate, ticket.date, ticket.time));
+}
+
+void TFormXiaoShouSum::reportDone(const QString& line)
+{
+    QLabel& status = *m_ui->StatusLabel;
+    status.setText(status.fontMetrics().elidedText(line, Qt::ElideMiddle, status.width()));
+    status.setToolTip(line);
 }
 
 void TFormXiaoShouSum::ExportCsvItemClick()
@@ -208,6 +220,7 @@ void TFormXiaoShouSum::ExportCsvItemClick()
     const TicketRows rows = ADOQuery1.rows();
     // A closed result set fails here with the closed-dataset error, before any dialog.
     rows.recordCount();
+    m_ui->StatusLabel->clear();
     const QString path = FileDialog::getSaveFileName(
         this, QStringLiteral("导出CSV"),
         QDir(FileDialog::documentsFolder()).filePath(QStringLiteral("xiaoshou.csv")),
@@ -227,6 +240,8 @@ void TFormXiaoShouSum::ExportCsvItemClick()
     }
     writer.finish();
     file.commit();
+    reportDone(tr("%n ticket(s) exported to %1", nullptr, int(rows.records().size()))
+                   .arg(QDir::toNativeSeparators(path)));
 }
 
 void TFormXiaoShouSum::popUpGridMenu(int row, const QPoint& globalPos)

@@ -47,6 +47,9 @@ private:
     void FlatSpeedButton3Click();
     void ReprintItemClick();
     void ExportCsvItemClick();
+    // Says in the window's status line that an action worked (a reprint once the printer has its
+    // copy, an export once its file is in place) and where its result went.
+    void reportDone(const QString& line);
 
     // Opens the grid's context menu for this row (-1: no row) at this place on the screen.
     void popUpGridMenu(int row, const QPoint& globalPos);

@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDir>
+#include <QLabel>
 #include <QMenu>
 #include <QRegularExpression>
 
@@ -44,6 +45,13 @@ void rightClickRow(const StatsFixture& f, int row)
                                : QPoint(5, grid->viewport()->height() - 5);
     QContextMenuEvent event(QContextMenuEvent::Mouse, at, grid->viewport()->mapToGlobal(at));
     QApplication::sendEvent(grid->viewport(), &event);
+}
+
+// The window's status line in full (the label may show it shortened).
+QString statusLine(const StatsFixture& f)
+{
+    const QLabel* status = f.form->findChild<QLabel*>(u"StatusLabel"_qs);
+    return status->text().isEmpty() ? QString() : status->toolTip();
 }
 
 int fileMode(const QString& path)
@@ -125,6 +133,8 @@ private slots:
         menuOf(f)->hide();
 
         QCOMPARE(MessageBox::takeShown().size(), 0);
+        QCOMPARE(statusLine(f),
+                 u"The copy of 京B22222 (%1 10:15:00) was sent to the printer"_qs.arg(today()));
         const QStringList files = QDir(receipts.path()).entryList({u"*.pdf"_qs}, QDir::Files);
         QCOMPARE(files.size(), 1);
         const QStringList records = reprintRecords(f.config);
@@ -206,6 +216,7 @@ private slots:
         const QList<MessageBox::Shown> shown = MessageBox::takeShown();
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown[0].text, u"The printer is out of paper."_qs);
+        QCOMPARE(statusLine(f), QString());
         QCOMPARE(reprintRecords(f.config), QStringList());
         QVERIFY(f.store->reprintCounts().isEmpty());
     }
@@ -312,14 +323,14 @@ private slots:
     }
 
     // The file names rooms and plates: it is private from its creation, also where it replaces a
-    // file others could read.
-    void exportIsPrivate_data()
+    // file others could read, and the window says where it went. A later failure takes that back.
+    void exportIsPrivateAndSaysWhere_data()
     {
         QTest::addColumn<bool>("replaces");
         QTest::newRow("new file") << false;
         QTest::newRow("replaces a file others may read") << true;
     }
-    void exportIsPrivate()
+    void exportIsPrivateAndSaysWhere()
     {
         QFETCH(bool, replaces);
         StatsFixture f;
@@ -343,6 +354,14 @@ private slots:
         QCOMPARE(fileMode(csv), 0600);
         QCOMPARE(readCsvWithPython(csv).size(), 3);
         QCOMPARE(QDir(f.dir.path()).entryList({u"*.part"_qs}, QDir::Files | QDir::Hidden), QStringList());
+        QCOMPARE(statusLine(f), u"2 ticket(s) exported to %1"_qs.arg(csv));
+        const QLabel* status = f.form->findChild<QLabel*>(u"StatusLabel"_qs);
+        QVERIFY(status->fontMetrics().horizontalAdvance(status->text()) <= status->width());
+
+        FileDialog::setNextAnswer(f.dir.filePath(u"no such folder/grid.csv"_qs));
+        item(f, "ExportCsvItem")->trigger();
+        QCOMPARE(MessageBox::takeShown().size(), 1);
+        QCOMPARE(statusLine(f), QString());
     }
 
     void dialogStartsInTheDocumentsFolder_data()
