@@ -96,6 +96,7 @@ QString Settings::privacyProblem() const
 DatabaseConfig Settings::databaseConfig() const
 {
     DatabaseConfig config;
+    config.settingsFile = m_filePath;
     config.backend = value(SettingsKey::DatabaseBackend, config.backend);
     config.path = resolvedPath(value(SettingsKey::DatabasePath, QStringLiteral("data.db")));
     config.password = value(SettingsKey::DatabasePassword);

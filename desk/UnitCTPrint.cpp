@@ -272,6 +272,14 @@ void TFormCTPrint::applyFontsAndColours()
     for (QLineEdit* field : findChildren<QLineEdit*>()) {
         useApplicationColour(*field, QPalette::Window);
     }
+    // The shop, date and time stay disabled (no focus, no typing) but are read at the desk: the
+    // attendant checks the time on the ticket against them. The style greys disabled text on its
+    // grey; theirs is drawn as an enabled field's.
+    for (QLineEdit* field : {m_ui->Edit1, m_ui->Edit3, m_ui->Edit7}) {
+        QPalette palette = field->palette();
+        palette.setColor(QPalette::Disabled, QPalette::Text, palette.color(QPalette::Active, QPalette::Text));
+        field->setPalette(palette);
+    }
 }
 
 void TFormCTPrint::sizeLabelsToText()

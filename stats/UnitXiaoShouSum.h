@@ -49,15 +49,23 @@ private:
     void ExportCsvItemClick();
     // Through the printer the receipts use; nothing is stored.
     void TestPageItemClick();
+    // Says in the window's status line that an action worked (a reprint once the printer has its
+    // copy, an export once its file is in place) and where its result went.
+    void reportDone(const QString& line);
 
     // Opens the grid's context menu for this row (-1: no row) at this place on the screen.
     void popUpGridMenu(int row, const QPoint& globalPos);
 
     void applyDesignMetrics();
     void setUpGrid();
+    // Sizes and places the window by its outer size before it is mapped; false when the window
+    // manager does not tell its frame in advance.
+    bool fitToAnnouncedFrame();
     void fitOuterSizeAndCentre();
     bool frameGrewAroundTheFittedSize() const;
     void placeAtScreenCentre();
+    // Where a window of this outer size lies centred on its screen.
+    QPoint centredOnScreen(const QSize& outer) const;
     void followCursor(int row);
 
     QScopedPointer<Ui::TFormXiaoShouSum> m_ui;

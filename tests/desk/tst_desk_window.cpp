@@ -20,8 +20,20 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cmath>
+
 namespace {
 const QString Password = u"desk pass;'\"="_qs;
+
+// Relative luminance, as contrast between text and its background is measured for reading.
+double luminance(const QColor& colour)
+{
+    const auto linear = [](double channel) {
+        return channel <= 0.03928 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) +
+           0.0722 * linear(colour.blueF());
+}
 
 // A desk over a real SQLCipher file and a recording printer, configured by its own settings file.
 struct DeskFixture
@@ -347,8 +359,8 @@ private slots:
             << int(DatabaseState::WrongPassword)
             << u"The database password is wrong, or this is not the program's database (file is encrypted or is not a database)"_qs;
         QTest::newRow("mistyped backend") << int(DatabaseState::Ready)
-                                          << u"Unknown database backend: sqlchiper (Database/Backend may be "
-                                             u"sqlcipher or postgresql)"_qs;
+                                          << u"Unknown database backend: sqlchiper (Database/Backend in the "
+                                             u"settings file \"SETTINGS\" may be sqlcipher or postgresql)"_qs;
     }
     void startsDespiteBrokenDatabase()
     {
@@ -370,6 +382,7 @@ private slots:
         shown = MessageBox::takeShown();
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown[0].title, u"Ctprint"_qs);
+        tableError.replace(u"SETTINGS"_qs, desk.settings->filePath());
         QCOMPARE(shown[0].text, tableError);
         QCOMPARE(QApplication::focusWidget(), desk.edit("Edit2"));
         QVERIFY(!desk.edit("Edit3")->text().isEmpty());
@@ -456,6 +469,48 @@ private slots:
         for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
             QCOMPARE(found->palette().color(group, role), colour);
         }
+    }
+
+    // The shop, date and time take no input but must be read: their text, as drawn, stands out
+    // from the field as well as body text should (a contrast of 4.5 to 1).
+    void disabledFieldsAreReadable_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::newRow("shop") << u"Edit1"_qs;
+        QTest::newRow("date") << u"Edit3"_qs;
+        QTest::newRow("time") << u"Edit7"_qs;
+    }
+    void disabledFieldsAreReadable()
+    {
+        QFETCH(QString, field);
+        DeskFixture desk;
+        desk.show();
+        QLineEdit* edit = desk.edit(field.toLatin1().constData());
+        QVERIFY(!edit->isEnabled());
+        QVERIFY(!edit->text().isEmpty());
+        const QImage picture = edit->grab().toImage();
+        // Inside the frame: the field's own colour is what most pixels have, the text's darkest
+        // pixel is the stroke's colour.
+        const QRect inside = picture.rect().adjusted(4, 4, -4, -4);
+        QHash<QRgb, int> counts;
+        QColor darkest = Qt::white;
+        for (int y = inside.top(); y <= inside.bottom(); ++y) {
+            for (int x = inside.left(); x <= inside.right(); ++x) {
+                const QColor pixel = picture.pixelColor(x, y);
+                ++counts[pixel.rgb()];
+                if (luminance(pixel) < luminance(darkest)) {
+                    darkest = pixel;
+                }
+            }
+        }
+        const QColor background = QColor::fromRgb(
+            std::max_element(counts.keyValueBegin(), counts.keyValueEnd(), [](auto a, auto b) {
+                return a.second < b.second;
+            })->first);
+        const double contrast = (luminance(background) + 0.05) / (luminance(darkest) + 0.05);
+        QVERIFY2(
+            contrast >= 4.5,
+            qPrintable(u"%1 on %2: %3"_qs.arg(darkest.name(), background.name()).arg(contrast, 0, 'f', 2)));
     }
 
     void creditLinkOpensOnlyWebAddresses_data()
