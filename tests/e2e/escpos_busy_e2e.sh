@@ -87,14 +87,14 @@ sleep 1
 click_design_point "$stats_window" 672 28 760
 started=$(date +%s)
 
-# The desk goes on: its window is drawn anew as the clock ticks.
+# The desk goes on: its window, brought to the front, is drawn anew as the clock ticks.
+xdo windowraise "$desk_window"
+xdo windowfocus --sync "$desk_window"
 sleep 1
 before=$(clock)
 sleep 2
 [ "$(clock)" != "$before" ] || fail "the desk's clock stood still while the receipt went out"
 
-xdo windowfocus --sync "$desk_window"
-sleep 0.3
 type_ticket '1301' '粤C33333' '丙'
 expect_printing_in_progress "Enter at the desk"
 click_design_point "$desk_window" 396 396 510
