@@ -52,6 +52,11 @@
         <source>The ticket is no longer in the database</source>
         <translation>这张票据已经不在数据库里了</translation>
     </message>
+    <message>
+        <source>%1</source>
+        <comment>the connection failed</comment>
+        <translation>连不上数据库服务器，请检查网络和数据库服务器后再试，或联系管理员（%1）</translation>
+    </message>
 </context>
 <context>
     <name>Settings</name>
@@ -94,6 +99,19 @@
     <message>
         <source>Printer/Cut in the settings file &quot;%1&quot; is none, partial or full, not &quot;%2&quot;</source>
         <translation>设置文件“%1”中的 Printer/Cut 只能是 none、partial 或 full，不能是“%2”，请联系管理员改正</translation>
+    </message>
+</context>
+<context>
+    <name>SqlCipherCalls</name>
+    <message>
+        <source>%1</source>
+        <comment>the database is locked</comment>
+        <translation>数据库正被另一个程序使用，请稍后再试（%1）</translation>
+    </message>
+    <message>
+        <source>%1</source>
+        <comment>the disk is full</comment>
+        <translation>磁盘已满，数据没能保存，请联系管理员清理磁盘（%1）</translation>
     </message>
 </context>
 <context>
