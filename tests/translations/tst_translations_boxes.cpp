@@ -3,7 +3,10 @@
 #include "gui/FileDialog.h"
 #include "gui/MessageBox.h"
 #include "gui/Translations.h"
+#include "print/PrintTargetFactory.h"
+#include "print/PrinterLineDevice.h"
 #include "store/TicketStoreFactory.h"
+#include "support/EscPosListener.h"
 #include "support/RecordingPrinter.h"
 #include "support/WindowTests.h"
 
@@ -14,6 +17,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLibraryInfo>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -117,6 +121,45 @@ private slots:
         }
         QCOMPARE(boxes.last().title, u"Ctprint"_qs);
         QCOMPARE(boxes.last().text, QString(shown).replace(u"DIR"_qs, QDir::toNativeSeparators(dir.path())));
+    }
+
+    // A ticket issued on a receipt printer that cannot be reached: the box says so in Chinese.
+    void printerFaultsReadInChinese_data()
+    {
+        QTest::addColumn<QString>("device");
+        QTest::addColumn<QString>("shown");
+        const QString refusing = EscPosListener::refusingAddress();
+        QTest::newRow("printer refuses the connection")
+            << refusing
+            << u"小票打印机“%1”拒绝连接，请检查打印机是否已开机，地址和端口是否正确."_qs.arg(refusing);
+        QTest::newRow("no printer at the device path")
+            << u"DIR/lp9"_qs
+            << u"找不到小票打印机“DIR/lp9”，请检查打印机是否已插好并开机，以及 Printer/Device 设置."_qs;
+    }
+    void printerFaultsReadInChinese()
+    {
+        QFETCH(QString, device);
+        QFETCH(QString, shown);
+        QTemporaryDir dir;
+        Settings settings(dir.filePath(u"ctprint.ini"_qs));
+        settings.setValue(u"Database/Password"_qs, Password);
+        settings.setValue(u"Printer/Device"_qs, QString(device).replace(u"DIR"_qs, dir.path()));
+        createTicketDatabase(settings.databaseConfig());
+        const std::unique_ptr<TicketStore> store = createTicketStore(settings.databaseConfig());
+        PrinterLineDevice printer(createPrintTarget(settings.printerConfig()));
+        TFormCTPrint desk(settings, *store, printer);
+        desk.show();
+        QVERIFY(QTest::qWaitForWindowActive(&desk));
+        QVERIFY(MessageBox::takeShown().isEmpty());
+
+        desk.findChild<QLineEdit*>(u"Edit2"_qs)->setText(u"1208"_qs);
+        desk.findChild<QLineEdit*>(u"Edit4"_qs)->setText(u"京A12345"_qs);
+        desk.findChild<QLineEdit*>(u"Edit6"_qs)->setText(u"王芳"_qs);
+        QTest::mouseClick(desk.findChild<QAbstractButton*>(u"FlatSpeedButton2"_qs), Qt::LeftButton);
+        QTRY_VERIFY(!printer.isBusy());
+        const QList<MessageBox::Shown> boxes = MessageBox::takeShown();
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes.first().text, QString(shown).replace(u"DIR"_qs, dir.path()));
     }
 
     // Qt's own translation is loaded for its dialogs, while the desk's boxes keep the toolkit's
