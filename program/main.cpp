@@ -54,5 +54,11 @@ int main(int argc, char** argv)
 
     FormCTPrint.show();
     startupCheck.startAfterFirstPaint(FormCTPrint);
-    return app.exec();
+    const int status = app.exec();
+    // A receipt still going out when the desk is closed is let finish and settled, so that a
+    // ticket the printer refused does not keep its row.
+    while (printer.isBusy()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    return status;
 }

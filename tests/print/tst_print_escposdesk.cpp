@@ -56,7 +56,7 @@ struct PrinterDesk
     // printer has answered.
     QStringList issue(const QString& plate)
     {
-        startIssue(plate);
+        clickIssue(plate);
         waitUntilPrinted();
         return shownTexts();
     }
@@ -64,11 +64,16 @@ struct PrinterDesk
     // The same without waiting for the printer: the texts of the boxes shown so far.
     QStringList startIssue(const QString& plate)
     {
+        clickIssue(plate);
+        return shownTexts();
+    }
+
+    void clickIssue(const QString& plate)
+    {
         edit("Edit2")->setText(u"1208"_qs);
         edit("Edit4")->setText(plate);
         edit("Edit6")->setText(u"王芳"_qs);
         QTest::mouseClick(form->findChild<QAbstractButton*>(u"FlatSpeedButton2"_qs), Qt::LeftButton);
-        return shownTexts();
     }
 
     void waitUntilPrinted() const { QTRY_VERIFY_WITH_TIMEOUT(!printer->isBusy(), 60000); }
