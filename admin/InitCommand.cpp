@@ -10,15 +10,27 @@
 
 #include <optional>
 
-QString runInit(const QString& settingsPath, bool ifMissing)
+QString runInit(const QString& settingsPath, bool ifMissing, const std::optional<QString>& shopName)
 {
+    if (shopName) {
+        if (const QString problem = Settings::shopNameProblem(*shopName); !problem.isEmpty()) {
+            throw Error(problem);
+        }
+    }
     Settings settings(settingsPath);
     std::optional<SystemInit> system;
     if (SystemInit::isSystemSettings(settings)) {
         system.emplace();
     }
     // On an installed desk the report also names the folders made and what the group was given.
-    const auto report = [&](const QString& line, const DatabaseConfig& config, bool createdDatabase) {
+    const auto report = [&](QString line, const DatabaseConfig& config, bool createdDatabase) {
+        // Before the installed desk's file is given to the group: rewriting the file replaces it,
+        // and the new one would be root's alone.
+        if (shopName) {
+            settings.setValue(SettingsKey::ShopName, *shopName);
+            line +=
+                QStringLiteral("\nThe shop name \"%1\" is stored in %2").arg(*shopName, settings.filePath());
+        }
         if (!system) {
             return line;
         }
@@ -60,7 +72,7 @@ QString runInit(const QString& settingsPath, bool ifMissing)
 AdminCommand initCommand()
 {
     return {QStringLiteral("init"),
-            QStringLiteral("[--if-missing]"),
+            QStringLiteral("[--if-missing] [--shop NAME]"),
             QStringLiteral("create the database the settings describe"),
             QStringLiteral(
                 "Creates the ticket database the settings describe: for SQLCipher the keyed file with "
@@ -72,10 +84,15 @@ AdminCommand initCommand()
                 "the group ctprint, and says what it did."),
             {QCommandLineOption(QStringLiteral("if-missing"),
                                 QStringLiteral("leave an existing database as it is and say so, instead of "
-                                               "failing"))},
+                                               "failing")),
+             QCommandLineOption(QStringLiteral("shop"),
+                                QStringLiteral("store the shop name every receipt is headed with"),
+                                QStringLiteral("NAME"))},
             [](const CommandLine& line) {
                 line.expectArguments(0, QStringLiteral("init takes no arguments"));
-                report(runInit(line.settingsPath, line.isSet(QStringLiteral("if-missing"))));
+                const QString shop = QStringLiteral("shop");
+                report(runInit(line.settingsPath, line.isSet(QStringLiteral("if-missing")),
+                               line.isSet(shop) ? std::optional(line.value(shop)) : std::nullopt));
                 return 0;
             }};
 }

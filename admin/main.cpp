@@ -5,6 +5,7 @@
 #include "admin/ExportCommand.h"
 #include "admin/InitCommand.h"
 #include "admin/PasswordCommand.h"
+#include "admin/TestPrintCommand.h"
 #include "app/Error.h"
 #include "app/Settings.h"
 
@@ -80,7 +81,7 @@ class Admin
 {
 public:
     Admin()
-        : m_commands{initCommand(), exportCommand(), backupCommand(), passwordCommand(), checkCommand()}
+        : m_commands{initCommand(), exportCommand(), backupCommand(), passwordCommand(), checkCommand(), testPrintCommand()}
     {
         m_commands.append({HelpCommand,
                            QStringLiteral("[COMMAND]"),

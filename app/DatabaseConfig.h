@@ -17,6 +17,8 @@ struct DatabaseConfig
     QString settingsProblem;
     // What opening says when there is no password.
     QString noPasswordReason = QStringLiteral("No database password is set (Database/Password)");
+    // The settings file these were read from, for messages; empty when they come from nowhere.
+    QString settingsFile;
     QString pgHost = QStringLiteral("127.0.0.1");
     int pgPort = 5432;
     QString pgName = QStringLiteral("ctprint");

@@ -10,14 +10,12 @@
 
 #include <dlfcn.h>
 
-namespace {
 QStringList moduleCandidates(const char* fileName)
 {
     const QString folder = programFolder();
     const QString name = QString::fromUtf8(fileName);
     return {folder + QLatin1Char('/') + name, folder + QStringLiteral("/" CTPRINT_MODULE_FOLDER "/") + name};
 }
-} // namespace
 
 void* loadModuleEntry(const QString& description, const char* fileName, const char* entryName)
 {

@@ -96,6 +96,7 @@ QString Settings::privacyProblem() const
 DatabaseConfig Settings::databaseConfig() const
 {
     DatabaseConfig config;
+    config.settingsFile = m_filePath;
     config.backend = value(SettingsKey::DatabaseBackend, config.backend);
     config.path = resolvedPath(value(SettingsKey::DatabasePath, QStringLiteral("data.db")));
     config.password = value(SettingsKey::DatabasePassword);
@@ -172,6 +173,36 @@ QString Settings::creditText() const
 QString Settings::creditLink() const
 {
     return value(SettingsKey::CreditLink);
+}
+
+QString Settings::shopName() const
+{
+    // Unquoted, Qt's INI reader takes "a, b" for a list of two, which is put back together.
+    const QSettings settings(m_filePath, QSettings::IniFormat);
+    const QVariant name = settings.value(SettingsKey::ShopName.toString(), DefaultShopName.toString());
+    return name.typeId() == QMetaType::QStringList ? name.toStringList().join(QStringLiteral(", "))
+                                                   : name.toString();
+}
+
+QString Settings::shopNameProblem(const QString& name)
+{
+    if (name.trimmed().isEmpty()) {
+        return QStringLiteral("The shop name is empty; give the name every receipt is headed with");
+    }
+    for (const QChar c : name) {
+        if (c.category() == QChar::Other_Control || c == QChar::LineSeparator ||
+            c == QChar::ParagraphSeparator) {
+            return QStringLiteral("The shop name holds a line break or another control character; it is "
+                                  "printed on one line");
+        }
+    }
+    if (const qsizetype length = name.toUcs4().size(); length > MaxShopNameLength) {
+        return QStringLiteral("The shop name \"%1\" is %2 characters long; it may have at most %3")
+            .arg(name)
+            .arg(length)
+            .arg(MaxShopNameLength);
+    }
+    return {};
 }
 
 QString Settings::pdfDirectory() const

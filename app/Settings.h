@@ -26,6 +26,7 @@ inline constexpr QStringView PrinterDots = u"Printer/Dots";
 inline constexpr QStringView PrinterCut = u"Printer/Cut";
 inline constexpr QStringView BackupFolder = u"Backup/Folder";
 inline constexpr QStringView BackupKeep = u"Backup/Keep";
+inline constexpr QStringView ShopName = u"Desk/ShopName";
 } // namespace SettingsKey
 
 // Where a program looks for its settings file; a value of its own, so that tests never touch the
@@ -71,6 +72,13 @@ public:
     QString captionContact() const;
     QString creditText() const;
     QString creditLink() const;
+    // The name every receipt is headed with; the shipped one when the file sets none.
+    QString shopName() const;
+    static constexpr QStringView DefaultShopName = u"澄岚酒店";
+    static constexpr int MaxShopNameLength = 40;
+    // Why a name cannot be the shop name (empty, blank, a line break, longer than
+    // MaxShopNameLength characters); empty when it can.
+    static QString shopNameProblem(const QString& name);
     // Folder for PDF receipts; empty when receipts go to the system's default printer.
     QString pdfDirectory() const;
     // The receipts' destination: PDF folder, receipt printer, or the CUPS default.

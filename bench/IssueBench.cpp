@@ -35,6 +35,8 @@ public:
         : m_lines(lines)
     {}
 
+    QString describe() const override { return QStringLiteral("the benchmark's line recorder"); }
+
     std::unique_ptr<PrintSurface> beginJob() override
     {
         struct Surface : PrintSurface

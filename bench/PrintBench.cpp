@@ -18,6 +18,8 @@ public:
         : m_jobBytes(jobBytes)
     {}
 
+    QString describe() const override { return QStringLiteral("a receipt printer that is never reached"); }
+
     std::unique_ptr<PrintSurface> beginJob() override
     {
         struct Surface : RasterJobSurface

@@ -3,6 +3,7 @@
 #include "gui/ErrorBox.h"
 #include "store/SqlCipherModule.h"
 
+#include <QDir>
 #include <QEvent>
 #include <QTimer>
 #include <QWidget>
@@ -16,6 +17,28 @@ namespace {
 void lowerThisThreadsPriority()
 {
     setpriority(PRIO_PROCESS, gettid(), 19);
+}
+
+// The first few findings show what kind of damage it is; the rest only make the box taller.
+constexpr qsizetype ShownFindings = 3;
+
+// What the desk says of the check's findings in this file: the first few, how many more, and what
+// to do; empty when there are none. A box with all of them would be taller than the screen.
+QString damageMessage(const QString& path, const QStringList& findings)
+{
+    if (findings.isEmpty()) {
+        return {};
+    }
+    QStringList lines{
+        StartupCheck::tr("The database file \"%1\" is damaged:").arg(QDir::toNativeSeparators(path))};
+    lines += findings.mid(0, ShownFindings);
+    if (findings.size() > ShownFindings) {
+        lines << StartupCheck::tr("… and %n more", nullptr, int(findings.size() - ShownFindings));
+    }
+    lines << StartupCheck::tr(
+        "Tickets are still issued, but close the desk soon, run ctprint-admin check and restore the "
+        "database from its last backup");
+    return lines.join(u'\n');
 }
 } // namespace
 
@@ -41,7 +64,7 @@ void StartupCheck::start()
         lowerThisThreadsPriority();
         QString problem;
         try {
-            problem = sqlCipherModule().quickCheck(m_config, m_cancelled);
+            problem = damageMessage(m_config.path, sqlCipherModule().quickCheck(m_config, m_cancelled));
         } catch (const Error&) {
             // Without the store's module there is no file to check; the desk says why it has no
             // database.

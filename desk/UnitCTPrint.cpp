@@ -62,6 +62,8 @@ TFormCTPrint::TFormCTPrint(const Settings& settings, TicketStore& connection, Pr
     setWindowTitle(QStringLiteral("支持所有的POS58小票打印机(需安装驱动)") + QStringLiteral("  ") +
                    settings.captionContact());
     m_ui->Label5->setText(settings.creditText());
+    // Read once: nothing changes it during the run.
+    m_ui->Edit1->setText(settings.shopName());
     scaleToWindowFont(*this, DesignTextHeight);
     sizeLabelsToText();
     applyFixedFrame();
@@ -269,6 +271,14 @@ void TFormCTPrint::applyFontsAndColours()
     }
     for (QLineEdit* field : findChildren<QLineEdit*>()) {
         useApplicationColour(*field, QPalette::Window);
+    }
+    // The shop, date and time stay disabled (no focus, no typing) but are read at the desk: the
+    // attendant checks the time on the ticket against them. The style greys disabled text on its
+    // grey; theirs is drawn as an enabled field's.
+    for (QLineEdit* field : {m_ui->Edit1, m_ui->Edit3, m_ui->Edit7}) {
+        QPalette palette = field->palette();
+        palette.setColor(QPalette::Disabled, QPalette::Text, palette.color(QPalette::Active, QPalette::Text));
+        field->setPalette(palette);
     }
 }
 

@@ -1,6 +1,9 @@
 #include "gui/FileDialog.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QStandardPaths>
 
 namespace {
 QList<QString> nextAnswers;
@@ -15,6 +18,12 @@ QString FileDialog::getSaveFileName(QWidget* parent, const QString& caption, con
         return nextAnswers.takeFirst();
     }
     return QFileDialog::getSaveFileName(parent, caption, suggestedPath, filter);
+}
+
+QString FileDialog::documentsFolder()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath();
 }
 
 void FileDialog::setNextAnswer(const QString& path)

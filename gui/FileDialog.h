@@ -21,6 +21,9 @@ public:
     static QString getSaveFileName(QWidget* parent, const QString& caption, const QString& suggestedPath,
                                    const QString& filter);
 
+    // Where a save dialog starts: the user's documents folder, or the home folder without one.
+    static QString documentsFolder();
+
     // The next dialog is not shown but answered with this path (empty: cancelled).
     static void setNextAnswer(const QString& path);
     // The dialogs answered without being shown, oldest first; the list is emptied.

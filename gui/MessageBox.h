@@ -4,6 +4,8 @@
 #include <QMessageBox>
 #include <QString>
 
+#include <memory>
+
 // Every message box of the program goes through here, so that tests can answer boxes in advance
 // and see which boxes would have been shown.
 class MessageBox
@@ -21,6 +23,11 @@ public:
     static QMessageBox::StandardButton show(QWidget* parent, QMessageBox::Icon icon, const QString& title,
                                             const QString& text, QMessageBox::StandardButtons buttons,
                                             QMessageBox::StandardButton defaultButton);
+
+    // The box show() would show, not yet shown.
+    static std::unique_ptr<QMessageBox> create(QWidget* parent, QMessageBox::Icon icon, const QString& title,
+                                               const QString& text, QMessageBox::StandardButtons buttons,
+                                               QMessageBox::StandardButton defaultButton);
 
     // The next box is not shown but answered with this button.
     static void setNextAnswer(QMessageBox::StandardButton button);

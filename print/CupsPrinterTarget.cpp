@@ -3,6 +3,7 @@
 #include "app/Error.h"
 #include "print/PdfJobSurface.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -81,6 +82,30 @@ std::unique_ptr<PrintSurface> CupsPrinterTarget::beginJob()
         std::move(file), *m_pageLayout, [this, title](QTemporaryFile& pdf) { submit(pdf, title); },
         printerNotValid().message(),
         QStringLiteral("the folder \"%1\"").arg(QDir::toNativeSeparators(QDir::tempPath())));
+}
+
+QString CupsPrinterTarget::describe() const
+{
+    return m_printerName.isEmpty()
+               ? QCoreApplication::translate("CupsPrinterTarget", "the CUPS default printer")
+               : QCoreApplication::translate("CupsPrinterTarget", "the CUPS printer %1").arg(m_printerName);
+}
+
+QString CupsPrinterTarget::paperStatus() const
+{
+    if (m_printerName.isEmpty()) {
+        return {};
+    }
+    cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, m_printerName.toUtf8().constData(), nullptr);
+    if (!dest) {
+        return {};
+    }
+    const char* reasons = cupsGetOption("printer-state-reasons", dest->num_options, dest->options);
+    const QString status = reasons ? QCoreApplication::translate("CupsPrinterTarget", "the queue reports %1")
+                                         .arg(QString::fromUtf8(reasons))
+                                   : QString();
+    cupsFreeDests(1, dest);
+    return status;
 }
 
 QString CupsPrinterTarget::nextJobTitle()

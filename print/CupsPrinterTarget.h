@@ -24,6 +24,9 @@ public:
 
     // Throws "There is no default printer currently selected" or "Printer selected is not valid".
     std::unique_ptr<PrintSurface> beginJob() override;
+    QString describe() const override;
+    // The queue's state reasons as CUPS gives them now (media-empty, media-low, none...).
+    QString paperStatus() const override;
 
     // The destination bound at the first job; empty before.
     const QString& printerName() const { return m_printerName; }

@@ -8,6 +8,7 @@ constexpr char EOT = 0x04;
 constexpr quint8 StatusFixedMask = 0x93;
 constexpr quint8 StatusFixedBits = 0x12;
 constexpr quint8 PaperOutBits = 0x60;
+constexpr quint8 PaperNearEndBits = 0x0c;
 // Lighter than this is paper.
 constexpr int InkThreshold = 128;
 
@@ -48,6 +49,11 @@ bool isStatus(quint8 answer)
 bool reportsPaperOut(quint8 status)
 {
     return (status & PaperOutBits) != 0;
+}
+
+bool reportsPaperNearEnd(quint8 status)
+{
+    return (status & PaperNearEndBits) != 0;
 }
 
 QByteArray begin()

@@ -21,6 +21,8 @@ QByteArray paperStatusRequest();
 bool isStatus(quint8 answer);
 // Bits 5 and 6 of the paper sensor's answer.
 bool reportsPaperOut(quint8 status);
+// Bits 2 and 3: the near-end sensor sees little paper left on the roll.
+bool reportsPaperNearEnd(quint8 status);
 
 // A receipt job is begin(), then the receipt in strips of at most MaxStripRows rows, then end().
 // ESC @: the printer's settings back to their defaults.

@@ -5,6 +5,8 @@
 #include "print/PrinterPort.h"
 #include "print/RasterJobSurface.h"
 
+#include <QCoreApplication>
+
 EscPosPrinterTarget::EscPosPrinterTarget(PrinterConfig config)
     : m_config(std::move(config))
 {}
@@ -22,8 +24,34 @@ std::unique_ptr<PrintSurface> EscPosPrinterTarget::beginJob()
     auto port = PrinterPort::open(m_config.device, m_whileWaiting);
     // A printer that does not answer is taken to be ready.
     const std::optional<quint8> status = port->askStatus(EscPos::paperStatusRequest());
+    m_lastStatus = status;
     if (status && EscPos::reportsPaperOut(*status)) {
         throw Error(QStringLiteral("打印机缺纸"));
     }
     return std::make_unique<RasterJobSurface>(std::move(port), m_config.dots, m_config.cut);
+}
+
+QString EscPosPrinterTarget::describe() const
+{
+    return QCoreApplication::translate("EscPosPrinterTarget", "the ESC/POS receipt printer %1")
+        .arg(m_config.device);
+}
+
+QString EscPosPrinterTarget::paperStatus() const
+{
+    if (!m_lastStatus) {
+        return {};
+    }
+    const std::optional<quint8> status = *m_lastStatus;
+    if (!status) {
+        return QCoreApplication::translate("EscPosPrinterTarget", "no answer to the paper status request");
+    }
+    const QString byte = QStringLiteral("0x%1").arg(*status, 2, 16, QLatin1Char('0'));
+    if (EscPos::reportsPaperOut(*status)) {
+        return QCoreApplication::translate("EscPosPrinterTarget", "out of paper (status %1)").arg(byte);
+    }
+    if (EscPos::reportsPaperNearEnd(*status)) {
+        return QCoreApplication::translate("EscPosPrinterTarget", "paper near its end (status %1)").arg(byte);
+    }
+    return QCoreApplication::translate("EscPosPrinterTarget", "paper present (status %1)").arg(byte);
 }

@@ -5,6 +5,8 @@
 
 #include <QtGlobal>
 
+#include <optional>
+
 // A receipt printer spoken to directly in ESC/POS, with no driver: a USB printer's device file or
 // a network printer's socket://HOST:PORT. Each job opens the printer and asks for its paper
 // status before anything else happens, so that a printer that cannot be reached or has no paper
@@ -19,8 +21,12 @@ public:
     // Throws the settings' problem, why the printer cannot be opened, or "打印机缺纸".
     std::unique_ptr<PrintSurface> beginJob() override;
     void setWhileWaiting(std::function<void()> hook) override;
+    QString describe() const override;
+    QString paperStatus() const override;
 
 private:
     PrinterConfig m_config;
     std::function<void()> m_whileWaiting;
+    // The answer to the paper status request of the last job begun (none: it did not answer).
+    std::optional<std::optional<quint8>> m_lastStatus;
 };

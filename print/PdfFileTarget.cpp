@@ -5,6 +5,7 @@
 #include "print/DurableFiles.h"
 #include "print/PdfJobSurface.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QPageSize>
@@ -45,6 +46,12 @@ std::unique_ptr<PrintSurface> PdfFileTarget::beginJob()
         std::move(file), receiptPageLayout(), [this](QTemporaryFile& pdf) { keep(pdf); },
         QStringLiteral("Cannot write receipts to the folder \"%1\"").arg(shownPath),
         QStringLiteral("the folder \"%1\"").arg(shownPath));
+}
+
+QString PdfFileTarget::describe() const
+{
+    return QCoreApplication::translate("PdfFileTarget", "PDF files in the folder %1")
+        .arg(QDir::toNativeSeparators(m_directory));
 }
 
 void PdfFileTarget::keep(QTemporaryFile& pdf)

@@ -25,6 +25,7 @@ public:
 
     // Throws Error when the folder cannot be created or written.
     std::unique_ptr<PrintSurface> beginJob() override;
+    QString describe() const override;
 
     // 58 mm wide and 297 mm long, with a receipt printer's 48 mm printable width.
     static QPageLayout receiptPageLayout();

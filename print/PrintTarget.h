@@ -2,6 +2,8 @@
 
 #include "print/PrintSurface.h"
 
+#include <QString>
+
 #include <functional>
 #include <memory>
 
@@ -16,4 +18,9 @@ public:
     // Called now and then while a job's start waits for the printer, on the thread that starts
     // it, so that the application can go on meanwhile.
     virtual void setWhileWaiting(std::function<void()> /*hook*/) {}
+    // Where the jobs go, for the people setting the printer up: the folder, the printer's address
+    // or queue.
+    virtual QString describe() const = 0;
+    // What the printer said about its paper when the last job began; empty when it says nothing.
+    virtual QString paperStatus() const { return {}; }
 };

@@ -5,6 +5,8 @@
 #include "print/EscPosPrinterTarget.h"
 #include "print/PdfFileTarget.h"
 
+#include <QCoreApplication>
+
 namespace {
 // CUPS printing whose module cannot be loaded: the desk still starts, and every job fails with
 // the reason, as a printer that cannot be reached does.
@@ -16,6 +18,10 @@ public:
     {}
 
     std::unique_ptr<PrintSurface> beginJob() override { throw m_error; }
+    QString describe() const override
+    {
+        return QCoreApplication::translate("PrintTargetFactory", "CUPS printing, which cannot be loaded");
+    }
 
 private:
     Error m_error;

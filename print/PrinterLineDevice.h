@@ -57,6 +57,10 @@ public:
     // A job is open or going out.
     bool isBusy() const { return m_surface || m_opening || m_handingOver; }
     int pointSize() const { return m_pointSize; }
+    const PrintTarget& target() const { return *m_target; }
+    // The open job's width in its device pixels, and a text's extent in its current font.
+    int printableWidth() const { return m_right; }
+    QSize textExtent(const QString& text) const { return m_surface->textExtent(text); }
 
     // Called while the printer is being reached, after a job's first line, then after a line at
     // most every PumpInterval, and before the job is finished, so that the application can handle

@@ -2,10 +2,14 @@
 #include "ui_FormXiaoShouSum.h"
 
 #include "app/ApplicationTitle.h"
+#include "app/PrivateSaveFile.h"
 #include "gui/DesignScale.h"
 #include "gui/FileDialog.h"
 #include "gui/Guard.h"
 #include "gui/MessageBox.h"
+#include "gui/WindowFrame.h"
+#include "print/PrinterLineDevice.h"
+#include "receipts/TestPage.h"
 #include "stats/RecordIndicator.h"
 #include "stats/StatisticsReceipt.h"
 #include "store/TicketCsv.h"
@@ -17,7 +21,6 @@
 #include <QDir>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QSaveFile>
 #include <QScreen>
 
 namespace {
@@ -50,6 +53,7 @@ TFormXiaoShouSum::TFormXiaoShouSum(TicketStore& connection, QString shopName, Pr
     , PopupMenu1(new QMenu(this))
     , ReprintItem(PopupMenu1->addAction(QStringLiteral("补打小票")))
     , ExportCsvItem(PopupMenu1->addAction(QStringLiteral("导出CSV…")))
+    , TestPageItem(PopupMenu1->addAction(QStringLiteral("打印测试页")))
 {
     ADOQuery1.setObjectName(ADOQuery1.name());
     m_ui->setupUi(this);
@@ -71,10 +75,14 @@ TFormXiaoShouSum::TFormXiaoShouSum(TicketStore& connection, QString shopName, Pr
                    &TFormXiaoShouSum::FlatSpeedButton3Click);
 
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    // A popup is a window of its own and does not take its parent's font.
+    PopupMenu1->setFont(font());
     ReprintItem->setObjectName(QStringLiteral("ReprintItem"));
     ExportCsvItem->setObjectName(QStringLiteral("ExportCsvItem"));
+    TestPageItem->setObjectName(QStringLiteral("TestPageItem"));
     connectGuarded(ReprintItem, &QAction::triggered, this, &TFormXiaoShouSum::ReprintItemClick);
     connectGuarded(ExportCsvItem, &QAction::triggered, this, &TFormXiaoShouSum::ExportCsvItemClick);
+    connectGuarded(TestPageItem, &QAction::triggered, this, &TFormXiaoShouSum::TestPageItemClick);
     m_ui->DBGrid1->installEventFilter(this);
     m_ui->DBGrid1->viewport()->installEventFilter(this);
 }
@@ -103,7 +111,9 @@ void TFormXiaoShouSum::showEvent(QShowEvent* event)
     guarded([&] { FormShow(); });
     if (!m_shownBefore) {
         m_shownBefore = true;
-        fitOuterSizeAndCentre();
+        if (!fitToAnnouncedFrame()) {
+            fitOuterSizeAndCentre();
+        }
         m_ui->FlatEdit2->setFocus(Qt::OtherFocusReason);
         m_ui->FlatEdit2->selectAll();
     }
@@ -194,8 +204,22 @@ void TFormXiaoShouSum::ReprintItemClick()
     if (m_menuTicket < 0) {
         return;
     }
+    m_ui->StatusLabel->clear();
+    const TicketRows& rows = ADOQuery1.rows();
+    const TicketRecord ticket = rows.records().value(rows.rowIds().indexOf(m_menuTicket));
+    const QString done =
+        tr("The copy of %1 (%2 %3) was sent to the printer").arg(ticket.plate, ticket.date, ticket.time);
     m_reprint.reprint(m_shopName, m_menuTicket, QDateTime::currentDateTime(),
-                      [](const std::exception_ptr& failure) { guardedAfter(failure, [] {}); });
+                      [this, done](const std::exception_ptr& failure) {
+                          guardedAfter(failure, [&] { reportDone(done); });
+                      });
+}
+
+void TFormXiaoShouSum::reportDone(const QString& line)
+{
+    QLabel& status = *m_ui->StatusLabel;
+    status.setText(status.fontMetrics().elidedText(line, Qt::ElideMiddle, status.width()));
+    status.setToolTip(line);
 }
 
 void TFormXiaoShouSum::ExportCsvItemClick()
@@ -205,18 +229,18 @@ void TFormXiaoShouSum::ExportCsvItemClick()
     const TicketRows rows = ADOQuery1.rows();
     // A closed result set fails here with the closed-dataset error, before any dialog.
     rows.recordCount();
-    const QString path = FileDialog::getSaveFileName(this, QStringLiteral("导出CSV"),
-                                                     QDir::home().filePath(QStringLiteral("xiaoshou.csv")),
-                                                     QStringLiteral("CSV (*.csv)"));
+    m_ui->StatusLabel->clear();
+    const QString path = FileDialog::getSaveFileName(
+        this, QStringLiteral("导出CSV"),
+        QDir(FileDialog::documentsFolder()).filePath(QStringLiteral("xiaoshou.csv")),
+        QStringLiteral("CSV (*.csv)"));
     if (path.isEmpty()) {
         return;
     }
     const QHash<qint64, int> reprints = m_connection.reprintCounts();
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        throw Error(QStringLiteral("Cannot write the file %1: %2").arg(path, file.errorString()));
-    }
-    TicketCsvWriter writer(file, true);
+    // It names rooms and plates: private, as the receipts are.
+    PrivateSaveFile file(path);
+    TicketCsvWriter writer(file.device(), true);
     for (qsizetype i = 0; i < rows.records().size(); ++i) {
         const TicketRecord& ticket = rows.records().at(i);
         const std::array utf8{ticket.room.toUtf8(), ticket.plate.toUtf8(), ticket.attendant.toUtf8(),
@@ -224,9 +248,16 @@ void TFormXiaoShouSum::ExportCsvItemClick()
         writer.writeRow({utf8[0], utf8[1], utf8[2], utf8[3], utf8[4]}, reprints.value(rows.rowIds().at(i)));
     }
     writer.finish();
-    if (!file.commit()) {
-        throw Error(QStringLiteral("Cannot write the file %1: %2").arg(path, file.errorString()));
-    }
+    file.commit();
+    reportDone(tr("%n ticket(s) exported to %1", nullptr, int(rows.records().size()))
+                   .arg(QDir::toNativeSeparators(path)));
+}
+
+void TFormXiaoShouSum::TestPageItemClick()
+{
+    PrintJob job(m_printer);
+    writeTestPage(m_printer, m_shopName, QDateTime::currentDateTime());
+    job.handOver(this, [](const std::exception_ptr& refusal) { guardedAfter(refusal, [] {}); });
 }
 
 void TFormXiaoShouSum::popUpGridMenu(int row, const QPoint& globalPos)
@@ -304,6 +335,23 @@ bool TFormXiaoShouSum::event(QEvent* event)
     return handled;
 }
 
+bool TFormXiaoShouSum::fitToAnnouncedFrame()
+{
+    // Asked before the window is mapped, the frame does not depend on the order in which the window
+    // manager's moves, resizes and activation arrive once it is on screen.
+    const std::optional<QMargins> extents = frameExtentsBeforeMapping(*this);
+    if (!extents) {
+        return false;
+    }
+    const QSize frame(extents->left() + extents->right(), extents->top() + extents->bottom());
+    // The client's own place and size: move() would add whatever frame Qt has read so far.
+    setGeometry(
+        QRect(centredOnScreen(m_outerSize) + QPoint(extents->left(), extents->top()), m_outerSize - frame));
+    m_framed = true;
+    m_fittedFrame = frame;
+    return true;
+}
+
 void TFormXiaoShouSum::fitOuterSizeAndCentre()
 {
     // The design gives the outer size, frame included.
@@ -335,13 +383,15 @@ bool TFormXiaoShouSum::frameGrewAroundTheFittedSize() const
 
 void TFormXiaoShouSum::placeAtScreenCentre()
 {
+    move(centredOnScreen(frameGeometry().size()));
+}
+
+QPoint TFormXiaoShouSum::centredOnScreen(const QSize& outer) const
+{
     const QScreen* screen = this->screen();
-    if (!screen) {
-        return;
-    }
-    const QSize area = screen->geometry().size();
-    const QSize outer = frameGeometry().size();
-    move(std::max(0, (area.width() - outer.width()) / 2), std::max(0, (area.height() - outer.height()) / 2));
+    const QSize area = screen ? screen->geometry().size() : outer;
+    return {std::max(0, (area.width() - outer.width()) / 2),
+            std::max(0, (area.height() - outer.height()) / 2)};
 }
 
 void TFormXiaoShouSum::followCursor(int row)

@@ -17,8 +17,8 @@ class TFormXiaoShouSum;
 
 // The daily statistics window: lists the stored tickets whose date and plate match the typed
 // patterns, shows how many there are and prints them as the statistics receipt. A grid row's
-// context menu reprints its ticket or exports the grid's rows as CSV. It is created hidden;
-// closing it only hides it.
+// context menu reprints its ticket, exports the grid's rows as CSV or prints a test page. It is created
+// hidden; closing it only hides it.
 class TFormXiaoShouSum : public QWidget
 {
     Q_OBJECT
@@ -47,15 +47,25 @@ private:
     void FlatSpeedButton3Click();
     void ReprintItemClick();
     void ExportCsvItemClick();
+    // Through the printer the receipts use; nothing is stored.
+    void TestPageItemClick();
+    // Says in the window's status line that an action worked (a reprint once the printer has its
+    // copy, an export once its file is in place) and where its result went.
+    void reportDone(const QString& line);
 
     // Opens the grid's context menu for this row (-1: no row) at this place on the screen.
     void popUpGridMenu(int row, const QPoint& globalPos);
 
     void applyDesignMetrics();
     void setUpGrid();
+    // Sizes and places the window by its outer size before it is mapped; false when the window
+    // manager does not tell its frame in advance.
+    bool fitToAnnouncedFrame();
     void fitOuterSizeAndCentre();
     bool frameGrewAroundTheFittedSize() const;
     void placeAtScreenCentre();
+    // Where a window of this outer size lies centred on its screen.
+    QPoint centredOnScreen(const QSize& outer) const;
     void followCursor(int row);
 
     QScopedPointer<Ui::TFormXiaoShouSum> m_ui;
@@ -67,6 +77,7 @@ private:
     QMenu* PopupMenu1;
     QAction* ReprintItem;
     QAction* ExportCsvItem;
+    QAction* TestPageItem;
     // The row id of the ticket the context menu was opened on; -1 for none.
     qint64 m_menuTicket = -1;
     QSize m_outerSize;

@@ -89,4 +89,17 @@ QStringList firstColumn(sqlite3* db, const char* sql)
     return values;
 }
 
+QStringList checkFindingLines(const QStringList& rows)
+{
+    QStringList lines;
+    for (const QString& row : rows) {
+        for (const QString& line : row.split(u'\n', Qt::SkipEmptyParts)) {
+            if (!line.startsWith(u"*** in database ")) {
+                lines << line;
+            }
+        }
+    }
+    return lines;
+}
+
 } // namespace SqlCipherCalls

@@ -38,4 +38,8 @@ inline QByteArrayView columnUtf8(sqlite3_stmt* statement, int column)
 // Every row of a statement's first column, as text.
 QStringList firstColumn(sqlite3* db, const char* sql);
 
+// The findings of PRAGMA integrity_check or quick_check, one a line: SQLite joins a database's
+// findings into one row, under a heading that names the database ("*** in database main ***").
+QStringList checkFindingLines(const QStringList& rows);
+
 } // namespace SqlCipherCalls

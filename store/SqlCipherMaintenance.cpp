@@ -43,7 +43,7 @@ QStringList integrityProblems(sqlite3* db)
     } catch (const Error& error) {
         return {error.message()};
     }
-    return lines == QStringList{QStringLiteral("ok")} ? QStringList() : lines;
+    return lines == QStringList{QStringLiteral("ok")} ? QStringList() : checkFindingLines(lines);
 }
 
 qint64 ticketCount(sqlite3* db)
@@ -195,10 +195,15 @@ CheckFindings check(const DatabaseConfig& config)
         {true, QStringLiteral("the database \"%1\" opens with the password in the settings").arg(file)});
 
     const QStringList problems = integrityProblems(db.get());
-    findings.append(problems.isEmpty()
-                        ? CheckFinding{true, QStringLiteral("PRAGMA integrity_check: ok")}
-                        : CheckFinding{false, QStringLiteral("PRAGMA integrity_check finds damage: %1")
-                                                  .arg(problems.mid(0, 3).join(QStringLiteral("; ")))});
+    constexpr qsizetype ShownProblems = 3;
+    QString damage = problems.mid(0, ShownProblems).join(QStringLiteral("; "));
+    if (problems.size() > ShownProblems) {
+        damage += QStringLiteral("; and %1 more").arg(problems.size() - ShownProblems);
+    }
+    findings.append(
+        problems.isEmpty()
+            ? CheckFinding{true, QStringLiteral("PRAGMA integrity_check: ok")}
+            : CheckFinding{false, QStringLiteral("PRAGMA integrity_check finds damage: %1").arg(damage)});
 
     const QStringList objects =
         firstColumn(db.get(), "SELECT type || ' ' || name FROM sqlite_master WHERE name IN "

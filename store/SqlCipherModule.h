@@ -5,6 +5,7 @@
 #include "store/TicketStore.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <functional>
@@ -17,7 +18,7 @@ struct SqlCipherModule
 {
     std::unique_ptr<TicketStore> (*createStore)(const DatabaseConfig& config);
     QString (*createDatabase)(const DatabaseConfig& config, const std::function<void()>& beforeFinish);
-    QString (*quickCheck)(const DatabaseConfig& config, const std::atomic<bool>& cancelled);
+    QStringList (*quickCheck)(const DatabaseConfig& config, const std::atomic<bool>& cancelled);
     qint64 (*backup)(const DatabaseConfig& config, const QString& target);
     bool (*opensWith)(const DatabaseConfig& config, const QString& password);
     bool (*rekey)(const DatabaseConfig& config, const QString& newPassword);

@@ -6,8 +6,8 @@
 #include "store/SqlCipherCalls.h"
 #include "store/TicketRowReader.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
@@ -425,7 +425,7 @@ QString SqlCipherStore::createDatabase(const DatabaseConfig& config,
     return QStringLiteral("SQLCipher database %1").arg(config.path);
 }
 
-QString SqlCipherStore::quickCheck(const DatabaseConfig& config, const std::atomic<bool>& cancelled)
+QStringList SqlCipherStore::quickCheck(const DatabaseConfig& config, const std::atomic<bool>& cancelled)
 {
     Connection db;
     try {
@@ -459,9 +459,7 @@ QString SqlCipherStore::quickCheck(const DatabaseConfig& config, const std::atom
     if (problems == QStringList{QStringLiteral("ok")}) {
         return {};
     }
-    return tr("The database file \"%1\" is damaged (%2). Tickets are still issued, but close the desk soon "
-              "and restore the database from its last backup")
-        .arg(QDir::toNativeSeparators(config.path), problems.value(0));
+    return checkFindingLines(problems);
 }
 
 QByteArray SqlCipherStore::dayQueryStatement(const QString& datePattern, const QString& platePattern)

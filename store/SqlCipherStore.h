@@ -43,9 +43,9 @@ public:
     static QByteArray dayQueryStatement(const QString& datePattern, const QString& platePattern);
 
     // PRAGMA quick_check on a connection of its own, for a thread other than the store's: empty
-    // when the file is sound or cannot be opened (opening reports that), else what is wrong.
-    // Setting `cancelled` stops it.
-    static QString quickCheck(const DatabaseConfig& config, const std::atomic<bool>& cancelled);
+    // when the file is sound or cannot be opened (opening reports that), else what is wrong, one
+    // finding a line (up to SQLite's hundred). Setting `cancelled` stops it.
+    static QStringList quickCheck(const DatabaseConfig& config, const std::atomic<bool>& cancelled);
 
     // A connection keyed with the config's password whose key is proved by a query, with
     // synchronous=FULL; throws the settings' problem, a missing password or SQLite's message.

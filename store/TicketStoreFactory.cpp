@@ -10,6 +10,12 @@
 namespace {
 Error unknownBackend(const DatabaseConfig& config)
 {
+    if (!config.settingsFile.isEmpty()) {
+        return Error(QCoreApplication::translate("TicketStoreFactory",
+                                                 "Unknown database backend: %1 (Database/Backend in the "
+                                                 "settings file \"%2\" may be sqlcipher or postgresql)")
+                         .arg(config.backend, config.settingsFile));
+    }
     return Error(QCoreApplication::translate(
                      "TicketStoreFactory",
                      "Unknown database backend: %1 (Database/Backend may be sqlcipher or postgresql)")

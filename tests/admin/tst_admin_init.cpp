@@ -57,6 +57,8 @@ private slots:
     void createsDatabaseAndSettings();
     void passwordsDifferBetweenRuns();
     void usesPasswordFromSettings();
+    void storesTheShopName_data();
+    void storesTheShopName();
     void refusesExistingDatabase_data();
     void refusesExistingDatabase();
     void failsWithOneLine_data();
@@ -139,6 +141,56 @@ void TestAdminInit::usesPasswordFromSettings()
     QVERIFY_THROWS_EXCEPTION(Error, createTicketStore(wrongKey)->openConnection());
 }
 
+void TestAdminInit::storesTheShopName_data()
+{
+    QTest::addColumn<QString>("before"); // nothing, settings (with a password), database
+    QTest::addColumn<QStringList>("options");
+    QTest::newRow("no settings yet") << u"nothing"_qs << QStringList();
+    QTest::newRow("settings with their own password") << u"settings"_qs << QStringList();
+    QTest::newRow("database of an earlier init, --if-missing")
+        << u"database"_qs << QStringList{u"--if-missing"_qs};
+}
+
+void TestAdminInit::storesTheShopName()
+{
+    QFETCH(QString, before);
+    QFETCH(QStringList, options);
+    // Quoted in the file, or the INI reader would cut it at ";" and split it at ",".
+    const QString name = u"西湖宾馆; 北门, 停车场"_qs;
+    if (before == u"settings"_qs) {
+        Settings settings(m_settingsPath);
+        settings.setValue(SettingsKey::DatabasePassword, u"my own secret"_qs);
+        settings.setValue(SettingsKey::CaptionContact, u"电话 123"_qs);
+    } else if (before == u"database"_qs) {
+        QCOMPARE(runAdmin({u"init"_qs, u"--settings"_qs, m_settingsPath, u"--shop"_qs, u"旧名"_qs}).exitCode,
+                 0);
+    }
+    const QString passwordBefore = Settings(m_settingsPath).databaseConfig().password;
+    const QByteArray databaseBefore = fileBytes(m_databasePath);
+
+    const AdminRun run =
+        runAdmin(QStringList{u"init"_qs, u"--settings"_qs, m_settingsPath, u"--shop"_qs, name} + options);
+
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.err, QByteArray());
+    QVERIFY2(run.out.contains(u"The shop name \"%1\" is stored in %2"_qs.arg(name, m_settingsPath).toUtf8()),
+             run.out.constData());
+    const Settings settings(m_settingsPath);
+    QCOMPARE(settings.shopName(), name);
+    QCOMPARE(modeOf(m_settingsPath), OwnerReadWrite);
+    const DatabaseConfig config = settings.databaseConfig();
+    if (before != u"nothing"_qs) {
+        QCOMPARE(config.password, passwordBefore);
+    }
+    if (before == u"settings"_qs) {
+        QCOMPARE(settings.captionContact(), u"电话 123"_qs);
+    }
+    if (before == u"database"_qs) {
+        QCOMPARE(fileBytes(m_databasePath), databaseBefore);
+    }
+    checkStoreWorks(config);
+}
+
 void TestAdminInit::refusesExistingDatabase_data()
 {
     QTest::addColumn<QString>("existing");
@@ -172,6 +224,9 @@ void TestAdminInit::refusesExistingDatabase()
     QStringList arguments{u"init"_qs, u"--settings"_qs, m_settingsPath};
     if (ifMissing) {
         arguments << u"--if-missing"_qs;
+    } else {
+        // A refused init stores nothing, the shop name neither.
+        arguments << u"--shop"_qs << u"西湖宾馆"_qs;
     }
     const AdminRun run = runAdmin(arguments);
 
@@ -219,6 +274,14 @@ void TestAdminInit::failsWithOneLine_data()
         << u"(chmod 600 "_qs;
     QTest::newRow("unknown backend") << QStringList{u"Database/Backend=oracle"_qs} << OwnerReadWrite << init
                                      << u"Unknown database backend: oracle"_qs;
+    QTest::newRow("empty shop name") << QStringList() << OwnerReadWrite
+                                     << QStringList{u"init"_qs, u"--settings"_qs, u"SETTINGS"_qs,
+                                                    u"--shop"_qs, QString()}
+                                     << u"The shop name is empty"_qs;
+    QTest::newRow("shop name too long")
+        << QStringList{u"Database/Password=x"_qs} << OwnerReadWrite
+        << QStringList{u"init"_qs, u"--settings"_qs, u"SETTINGS"_qs, u"--shop"_qs, u"宾"_qs.repeated(41)}
+        << u"it may have at most 40"_qs;
     QTest::newRow("port that is not a number")
         << QStringList{u"Database/Backend=postgresql"_qs, u"Database/Password=x"_qs,
                        u"PostgreSQL/Port=abc"_qs}

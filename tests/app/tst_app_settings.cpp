@@ -234,12 +234,78 @@ private slots:
         QCOMPARE(problem.contains(u"holds a \";\""_qs), refused);
     }
 
+    // As the file holds it, whether ctprint-admin wrote it or a hand did.
+    void shopName_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("not set") << QByteArray("[Desk]\n") << u"澄岚酒店"_qs;
+        QTest::newRow("set") << QByteArray("[Desk]\nShopName=西湖宾馆\n") << u"西湖宾馆"_qs;
+        QTest::newRow("in another section") << QByteArray("[Vendor]\nShopName=西湖宾馆\n") << u"澄岚酒店"_qs;
+        QTest::newRow("quoted, with ; and ,")
+            << QByteArray("[Desk]\nShopName=\"西湖宾馆; 北门, 停车场\"\n") << u"西湖宾馆; 北门, 停车场"_qs;
+        QTest::newRow("unquoted comma")
+            << QByteArray("[Desk]\nShopName=Lakeside, North Gate\n") << u"Lakeside, North Gate"_qs;
+        QTest::newRow("set empty") << QByteArray("[Desk]\nShopName=\n") << QString();
+    }
+    void shopName()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"ctprint.ini"_qs);
+        writeFile(path, content);
+        QCOMPARE(Settings(path).shopName(), name);
+    }
+
+    void shopNameWrittenComesBackWhole_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("Chinese") << u"西湖宾馆"_qs;
+        QTest::newRow("semicolon, comma, quotes, backslash") << u"A;B, \"C\" \\ D"_qs;
+        QTest::newRow("blanks around") << u"  西湖宾馆 "_qs;
+    }
+    void shopNameWrittenComesBackWhole()
+    {
+        QFETCH(QString, name);
+        QTemporaryDir dir;
+        Settings settings(dir.filePath(u"ctprint.ini"_qs));
+        settings.setValue(SettingsKey::ShopName, name);
+        QCOMPARE(Settings(settings.filePath()).shopName(), name);
+    }
+
+    void shopNameProblem_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("problem"); // a part of the message; empty: the name is taken
+        const QString longest = QString(u'岚').repeated(Settings::MaxShopNameLength);
+        QTest::newRow("a name") << u"西湖宾馆"_qs << QString();
+        QTest::newRow("empty") << QString() << u"The shop name is empty"_qs;
+        QTest::newRow("blanks only") << u" \u3000 "_qs << u"The shop name is empty"_qs;
+        QTest::newRow("line break") << u"西湖\n宾馆"_qs << u"line break"_qs;
+        QTest::newRow("tab") << u"西湖\t宾馆"_qs << u"line break"_qs;
+        QTest::newRow("longest") << longest << QString();
+        QTest::newRow("one too long")
+            << longest + u'x' << u"is 41 characters long; it may have at most 40"_qs;
+        // Characters, not UTF-16 units: a character beyond the BMP counts once.
+        QTest::newRow("longest, beyond the BMP")
+            << u"𠀋"_qs.repeated(Settings::MaxShopNameLength) << QString();
+    }
+    void shopNameProblem()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, problem);
+        const QString found = Settings::shopNameProblem(name);
+        QVERIFY2(problem.isEmpty() ? found.isEmpty() : found.contains(problem), qPrintable(found));
+    }
+
     void missingFileGivesDefaults()
     {
         QTemporaryDir dir;
         const Settings settings(dir.filePath(u"none.ini"_qs));
         QCOMPARE(settings.databaseConfig().path, dir.filePath(u"data.db"_qs));
         QVERIFY(settings.pdfDirectory().isEmpty());
+        QCOMPARE(settings.shopName(), u"澄岚酒店"_qs);
     }
 };
 

@@ -15,6 +15,7 @@
 #include <QAbstractButton>
 #include <QDir>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -89,6 +90,19 @@ void damageMiddle(const QString& path)
     const qint64 size = file.size();
     file.seek(size / 2);
     file.write(QByteArray(64, '\x5a'));
+}
+
+// Overwrites a run of bytes in each of `pages` pages spread over the file, as a failing disk would.
+void damagePages(const QString& path, int pages)
+{
+    constexpr qint64 PageSize = 1024;
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    const qint64 count = file.size() / PageSize;
+    for (int i = 1; i <= pages; ++i) {
+        file.seek(count * i / (pages + 1) * PageSize + 100);
+        file.write(QByteArray(64, '\x5a'));
+    }
 }
 
 bool isRoot()
@@ -199,6 +213,47 @@ private slots:
         QCOMPARE(shown[0].icon, QMessageBox::Critical);
     }
 
+    // Four damaged pages of a busy file make SQLite's hundred findings: the box names a few and
+    // stays on the screen with its OK button.
+    void damageBoxFitsTheScreen()
+    {
+        QTemporaryDir dir;
+        const DatabaseConfig config = newDatabase(dir);
+        KeyedSqlite file(config.path, Password);
+        file.execute(u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+                     u"INSERT INTO xiaoshou SELECT i, '京A' || i, '甲', '2026-12-16', '08:00:00' FROM n"_qs);
+        file.execute(u"PRAGMA wal_checkpoint(TRUNCATE)"_qs);
+        damagePages(config.path, 4);
+
+        StartupCheck check(config);
+        QSignalSpy finished(&check, &StartupCheck::finished);
+        check.start();
+        QVERIFY(finished.wait(20000));
+        const QString problem = finished.at(0).at(0).toString();
+        const QStringList lines = problem.split(u'\n');
+        QVERIFY2(lines.size() == 6, qPrintable(problem));
+        QCOMPARE(lines.first(), u"The database file \"%1\" is damaged:"_qs.arg(config.path));
+        for (const QString& finding : lines.mid(1, 3)) {
+            QVERIFY2(finding.startsWith(u"Page "_qs), qPrintable(finding));
+        }
+        QVERIFY2(QRegularExpression(u"^… and \\d+ more$"_qs).match(lines[4]).hasMatch(),
+                 qPrintable(lines[4]));
+        QVERIFY(
+            lines[5].contains(u"run ctprint-admin check and restore the database from its last backup"_qs));
+
+        const auto shown = MessageBox::takeShown();
+        QCOMPARE(shown.size(), 1);
+        const auto box = MessageBox::create(nullptr, shown[0].icon, shown[0].title, shown[0].text,
+                                            shown[0].buttons, shown[0].defaultButton);
+        box->show();
+        QVERIFY(QTest::qWaitForWindowExposed(box.get()));
+        // The desk's smallest screen, less a title bar.
+        QVERIFY2(box->height() <= 1024 - 40, qPrintable(QString::number(box->height())));
+        QVERIFY(box->width() <= 1280);
+        const QAbstractButton* ok = box->button(QMessageBox::Ok);
+        QVERIFY(box->rect().contains(QRect(ok->mapTo(box.get(), QPoint(0, 0)), ok->size())));
+    }
+
     void backgroundCheckWaitsForTheWindowsFirstPaint()
     {
         QTemporaryDir dir;
@@ -252,6 +307,10 @@ private slots:
             << u"The database password in the settings file \"SETTINGS\" holds a \";\", which starts a "
                u"comment there; "
                u"put the whole value in double quotes (Password=\"...\")"_qs;
+        QTest::newRow("unknown backend")
+            << QByteArray("[Database]\nBackend=oracle\nPassword=x\n")
+            << u"Unknown database backend: oracle (Database/Backend in the settings file \"SETTINGS\" may be "
+               u"sqlcipher or postgresql)"_qs;
         QTest::newRow("port that is not a number")
             << QByteArray("[Database]\nBackend=postgresql\nPassword=x\n[PostgreSQL]\nPort=abc\n")
             << u"PostgreSQL/Port in the settings file \"SETTINGS\" is not a port number: \"abc\""_qs;

@@ -20,8 +20,20 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cmath>
+
 namespace {
 const QString Password = u"desk pass;'\"="_qs;
+
+// Relative luminance, as contrast between text and its background is measured for reading.
+double luminance(const QColor& colour)
+{
+    const auto linear = [](double channel) {
+        return channel <= 0.03928 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) +
+           0.0722 * linear(colour.blueF());
+}
 
 // A desk over a real SQLCipher file and a recording printer, configured by its own settings file.
 struct DeskFixture
@@ -115,6 +127,30 @@ private slots:
             QRegularExpression(u"^\\d{2}:\\d{2}:\\d{2}$"_qs).match(desk.edit("Edit7")->text()).hasMatch());
         QCOMPARE(desk.edit("Edit1")->text(), u"澄岚酒店"_qs);
         QVERIFY(MessageBox::takeShown().isEmpty());
+    }
+
+    void shopNameComesFromTheSettingsOnce()
+    {
+        DeskFixture desk;
+        const QString name = u"西湖宾馆; 北门, 停车场"_qs;
+        desk.settings->setValue(SettingsKey::ShopName, name);
+        desk.form = std::make_unique<TFormCTPrint>(*desk.settings, *desk.store, desk.printer.device);
+        desk.show();
+        QCOMPARE(desk.edit("Edit1")->text(), name);
+        QCOMPARE(desk.form->shopName(), name);
+
+        // Read at start-up only: a later change of the file heads no receipt of this run.
+        desk.settings->setValue(SettingsKey::ShopName, u"另一家"_qs);
+        typeText(desk.edit("Edit2"), u"1208"_qs);
+        QTest::keyClick(desk.edit("Edit2"), Qt::Key_Return);
+        typeText(desk.edit("Edit4"), u"京A12345"_qs);
+        QTest::keyClick(desk.edit("Edit4"), Qt::Key_Return);
+        typeText(desk.edit("Edit6"), u"王芳"_qs);
+        QTest::keyClick(desk.edit("Edit6"), Qt::Key_Return);
+        QCOMPARE(desk.printer.log->jobs.size(), 1);
+        // Wrapped at the paper's edge, as any long name is.
+        QVERIFY(desk.printer.log->jobs[0].lines().join(QString()).contains(u"   "_qs + name));
+        QCOMPARE(desk.edit("Edit1")->text(), name);
     }
 
     void windowFrameAndTexts()
@@ -323,8 +359,8 @@ private slots:
             << int(DatabaseState::WrongPassword)
             << u"The database password is wrong, or this is not the program's database (file is encrypted or is not a database)"_qs;
         QTest::newRow("mistyped backend") << int(DatabaseState::Ready)
-                                          << u"Unknown database backend: sqlchiper (Database/Backend may be "
-                                             u"sqlcipher or postgresql)"_qs;
+                                          << u"Unknown database backend: sqlchiper (Database/Backend in the "
+                                             u"settings file \"SETTINGS\" may be sqlcipher or postgresql)"_qs;
     }
     void startsDespiteBrokenDatabase()
     {
@@ -346,6 +382,7 @@ private slots:
         shown = MessageBox::takeShown();
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown[0].title, u"Ctprint"_qs);
+        tableError.replace(u"SETTINGS"_qs, desk.settings->filePath());
         QCOMPARE(shown[0].text, tableError);
         QCOMPARE(QApplication::focusWidget(), desk.edit("Edit2"));
         QVERIFY(!desk.edit("Edit3")->text().isEmpty());
@@ -432,6 +469,48 @@ private slots:
         for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
             QCOMPARE(found->palette().color(group, role), colour);
         }
+    }
+
+    // The shop, date and time take no input but must be read: their text, as drawn, stands out
+    // from the field as well as body text should (a contrast of 4.5 to 1).
+    void disabledFieldsAreReadable_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::newRow("shop") << u"Edit1"_qs;
+        QTest::newRow("date") << u"Edit3"_qs;
+        QTest::newRow("time") << u"Edit7"_qs;
+    }
+    void disabledFieldsAreReadable()
+    {
+        QFETCH(QString, field);
+        DeskFixture desk;
+        desk.show();
+        QLineEdit* edit = desk.edit(field.toLatin1().constData());
+        QVERIFY(!edit->isEnabled());
+        QVERIFY(!edit->text().isEmpty());
+        const QImage picture = edit->grab().toImage();
+        // Inside the frame: the field's own colour is what most pixels have, the text's darkest
+        // pixel is the stroke's colour.
+        const QRect inside = picture.rect().adjusted(4, 4, -4, -4);
+        QHash<QRgb, int> counts;
+        QColor darkest = Qt::white;
+        for (int y = inside.top(); y <= inside.bottom(); ++y) {
+            for (int x = inside.left(); x <= inside.right(); ++x) {
+                const QColor pixel = picture.pixelColor(x, y);
+                ++counts[pixel.rgb()];
+                if (luminance(pixel) < luminance(darkest)) {
+                    darkest = pixel;
+                }
+            }
+        }
+        const QColor background = QColor::fromRgb(
+            std::max_element(counts.keyValueBegin(), counts.keyValueEnd(), [](auto a, auto b) {
+                return a.second < b.second;
+            })->first);
+        const double contrast = (luminance(background) + 0.05) / (luminance(darkest) + 0.05);
+        QVERIFY2(
+            contrast >= 4.5,
+            qPrintable(u"%1 on %2: %3"_qs.arg(darkest.name(), background.name()).arg(contrast, 0, 'f', 2)));
     }
 
     void creditLinkOpensOnlyWebAddresses_data()

@@ -22,16 +22,24 @@ start_desk
 # "查询统计" sits at (48, 376) 137 x 41 in design pixels of the 510 pixels wide desk.
 click_design_point "$desk_window" 116 396 510
 stats_window=$(find_window '当日统计结算') || fail "the statistics window did not appear"
-sleep 1
 
-read -r left right top bottom < <(xprop -id "$stats_window" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
+# The frame (left right top bottom) and the client's place and size (X Y WIDTH HEIGHT); xwininfo,
+# since xdotool's geometry is off under a reparenting window manager.
+measure() {
+    local info
+    info=$(xwininfo -id "$stats_window")
+    echo "$(xprop -id "$stats_window" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')" \
+        "$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$info")" "$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$info")" \
+        "$(sed -n 's/^ *Width: *//p' <<<"$info")" "$(sed -n 's/^ *Height: *//p' <<<"$info")"
+}
+# Sized and placed before it is mapped: as it first appears, so it stays.
+first=$(measure)
+sleep 1
+settled=$(measure)
+[ "$first" = "$settled" ] || fail "the window moved or changed size after it appeared: $first, then $settled"
+
+read -r left right top bottom X Y WIDTH HEIGHT <<<"$settled"
 [ "$((left + right + top + bottom))" -gt 0 ] || fail "the window manager put no frame around the window"
-# xwininfo, since xdotool's geometry is off under a reparenting window manager.
-info=$(xwininfo -id "$stats_window")
-X=$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$info")
-Y=$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$info")
-WIDTH=$(sed -n 's/^ *Width: *//p' <<<"$info")
-HEIGHT=$(sed -n 's/^ *Height: *//p' <<<"$info")
 outer_width=$((WIDTH + left + right))
 outer_height=$((HEIGHT + top + bottom))
 # Width and height scale by one ratio: the height must follow from the width. A window whose

@@ -19,6 +19,7 @@ MAY_INCLUDE = {
     "stats": {"app", "store", "gui", "widgets", "print", "receipts"},
     "program": {"app", "store", "gui", "widgets", "print", "receipts", "desk", "stats"},
     "admin": {"app", "store"},
+    "testprint": {"app", "gui", "print", "receipts"},
     "bench": {"app", "store", "gui", "widgets", "print", "receipts", "desk", "stats"},
 }
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([A-Za-z_]+)/', re.MULTILINE)

@@ -17,6 +17,7 @@
 #include "support/EscPosDecoder.h"
 #include "support/EscPosListener.h"
 #include "support/FileBytes.h"
+#include "support/Ocr.h"
 #include "support/PdfTools.h"
 #include "support/Settled.h"
 #include "support/TicketPrinting.h"
@@ -158,23 +159,6 @@ QImage rasterisedPdf(const QString& pdf, const QString& prefix)
     QProcess::execute(u"pdftoppm"_qs,
                       {u"-r"_qs, u"203"_qs, u"-gray"_qs, u"-singlefile"_qs, u"-f"_qs, u"1"_qs, pdf, prefix});
     return QImage(prefix + u".pgm"_qs);
-}
-
-// The text tesseract reads on the paper, its lines trimmed, blank ones dropped.
-QStringList ocrLines(const QImage& paper, const QString& folder)
-{
-    const QString picture = QDir(folder).filePath(u"paper.png"_qs);
-    paper.save(picture);
-    QProcess tesseract;
-    tesseract.start(u"tesseract"_qs, {picture, u"stdout"_qs, u"-l"_qs, u"chi_sim"_qs, u"--psm"_qs, u"6"_qs});
-    tesseract.waitForFinished(60000);
-    QStringList lines;
-    for (const QString& line : QString::fromUtf8(tesseract.readAllStandardOutput()).split(u'\n')) {
-        if (!line.trimmed().isEmpty()) {
-            lines << QString(line).remove(u' ');
-        }
-    }
-    return lines;
 }
 
 // Writes into a FIFO whose reader takes `bytes` and goes away.
@@ -461,7 +445,7 @@ void TestPrintEscpos::ticketReadsBackLineByLine()
     QVERIFY(lines[1].height() > lines[3].height()); // 停车卷 at 16 points, 车牌号 at 12
     QVERIFY(lines[3].height() > lines[5].height()); // 注：... at 10
 
-    if (QStandardPaths::findExecutable(u"tesseract"_qs).isEmpty()) {
+    if (!hasOcr()) {
         QSKIP("tesseract is not installed (tesseract-ocr, tesseract-ocr-chi-sim)");
     }
     QTemporaryDir dir;

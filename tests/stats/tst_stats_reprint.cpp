@@ -1,4 +1,5 @@
-// The statistics grid's context menu: reprinting a stored ticket and exporting the rows as CSV.
+// The statistics grid's context menu: reprinting a stored ticket, exporting the rows as CSV and
+// printing a test page.
 
 #include "StatsFixture.h"
 
@@ -8,6 +9,7 @@
 #include "print/PdfFileTarget.h"
 #include "print/PrintTargetFactory.h"
 #include "support/CsvReadBack.h"
+#include "support/EscPosDecoder.h"
 #include "support/EscPosListener.h"
 #include "support/FileBytes.h"
 #include "support/PdfTools.h"
@@ -18,8 +20,11 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDir>
+#include <QLabel>
 #include <QMenu>
 #include <QRegularExpression>
+
+#include <sys/stat.h>
 
 Q_DECLARE_METATYPE(EscPosListener::Behaviour)
 
@@ -43,6 +48,37 @@ void rightClickRow(const StatsFixture& f, int row)
     QContextMenuEvent event(QContextMenuEvent::Mouse, at, grid->viewport()->mapToGlobal(at));
     QApplication::sendEvent(grid->viewport(), &event);
 }
+
+// The window's status line in full (the label may show it shortened).
+QString statusLine(const StatsFixture& f)
+{
+    const QLabel* status = f.form->findChild<QLabel*>(u"StatusLabel"_qs);
+    return status->text().isEmpty() ? QString() : status->toolTip();
+}
+
+int fileMode(const QString& path)
+{
+    struct stat info = {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
+}
+
+// The environment variable set for one test, and put back after it.
+struct ScopedEnvironment
+{
+    ScopedEnvironment(const char* name, const QByteArray& value)
+        : name(name)
+        , had(qEnvironmentVariableIsSet(name))
+        , before(qgetenv(name))
+    {
+        value.isNull() ? qunsetenv(name) : qputenv(name, value);
+    }
+    ~ScopedEnvironment() { had ? qputenv(name, before) : qunsetenv(name); }
+    Q_DISABLE_COPY(ScopedEnvironment)
+
+    const char* name;
+    bool had;
+    QByteArray before;
+};
 
 // The reprint records: ticket row id, date, time.
 QStringList reprintRecords(const DatabaseConfig& config)
@@ -99,6 +135,8 @@ private slots:
         menuOf(f)->hide();
 
         QCOMPARE(MessageBox::takeShown().size(), 0);
+        QCOMPARE(statusLine(f),
+                 u"The copy of 京B22222 (%1 10:15:00) was sent to the printer"_qs.arg(today()));
         const QStringList files = QDir(receipts.path()).entryList({u"*.pdf"_qs}, QDir::Files);
         QCOMPARE(files.size(), 1);
         const QStringList records = reprintRecords(f.config);
@@ -180,6 +218,7 @@ private slots:
         const QList<MessageBox::Shown> shown = MessageBox::takeShown();
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown[0].text, u"The printer is out of paper."_qs);
+        QCOMPARE(statusLine(f), QString());
         QCOMPARE(reprintRecords(f.config), QStringList());
         QVERIFY(f.store->reprintCounts().isEmpty());
     }
@@ -285,6 +324,90 @@ private slots:
         QCOMPARE(MessageBox::takeShown().size(), 0);
     }
 
+    // The file names rooms and plates: it is private from its creation, also where it replaces a
+    // file others could read, and the window says where it went. A later failure takes that back.
+    void exportIsPrivateAndSaysWhere_data()
+    {
+        QTest::addColumn<bool>("replaces");
+        QTest::newRow("new file") << false;
+        QTest::newRow("replaces a file others may read") << true;
+    }
+    void exportIsPrivateAndSaysWhere()
+    {
+        QFETCH(bool, replaces);
+        StatsFixture f;
+        QVERIFY(f.show());
+        StatsFixture::type(f.plateField(), u"京%"_qs);
+        f.run();
+        const QString csv = f.dir.filePath(u"grid.csv"_qs);
+        if (replaces) {
+            QFile old(csv);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("old rows\n");
+            old.close();
+            QVERIFY(old.setPermissions(old.permissions() | QFileDevice::ReadOther | QFileDevice::ReadGroup));
+        }
+        FileDialog::setNextAnswer(csv);
+        rightClickRow(f, 0);
+        item(f, "ExportCsvItem")->trigger();
+        menuOf(f)->hide();
+
+        QCOMPARE(MessageBox::takeShown().size(), 0);
+        QCOMPARE(fileMode(csv), 0600);
+        QCOMPARE(readCsvWithPython(csv).size(), 3);
+        QCOMPARE(QDir(f.dir.path()).entryList({u"*.part"_qs}, QDir::Files | QDir::Hidden), QStringList());
+        QCOMPARE(statusLine(f), u"2 ticket(s) exported to %1"_qs.arg(csv));
+        const QLabel* status = f.form->findChild<QLabel*>(u"StatusLabel"_qs);
+        QVERIFY(status->fontMetrics().horizontalAdvance(status->text()) <= status->width());
+
+        FileDialog::setNextAnswer(f.dir.filePath(u"no such folder/grid.csv"_qs));
+        item(f, "ExportCsvItem")->trigger();
+        QCOMPARE(MessageBox::takeShown().size(), 1);
+        QCOMPARE(statusLine(f), QString());
+    }
+
+    void dialogStartsInTheDocumentsFolder_data()
+    {
+        QTest::addColumn<bool>("hasDocuments");
+        QTest::newRow("documents folder") << true;
+        QTest::newRow("none: the home folder") << false;
+    }
+    void dialogStartsInTheDocumentsFolder()
+    {
+        QFETCH(bool, hasDocuments);
+        QTemporaryDir home;
+        const ScopedEnvironment homeVariable("HOME", QFile::encodeName(home.path()));
+        const ScopedEnvironment userDirs("XDG_CONFIG_HOME", QByteArray());
+        if (hasDocuments) {
+            QVERIFY(QDir(home.path()).mkdir(u"Documents"_qs));
+        }
+        StatsFixture f;
+        QVERIFY(f.show());
+        f.run();
+        FileDialog::setNextAnswer(QString());
+        rightClickRow(f, 0);
+        item(f, "ExportCsvItem")->trigger();
+        menuOf(f)->hide();
+
+        const QList<FileDialog::Asked> asked = FileDialog::takeAsked();
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(
+            asked[0].suggestedPath,
+            QDir(home.path()).filePath(hasDocuments ? u"Documents/xiaoshou.csv"_qs : u"xiaoshou.csv"_qs));
+    }
+
+    void menuTakesTheWindowsFont()
+    {
+        StatsFixture f;
+        QVERIFY(f.show());
+        f.run();
+        rightClickRow(f, 0);
+        QTRY_VERIFY(menuOf(f)->isVisible());
+        QCOMPARE(QFontInfo(menuOf(f)->font()).pixelSize(), QFontInfo(f.form->font()).pixelSize());
+        QVERIFY(menuOf(f)->actionGeometry(item(f, "ReprintItem")).height() >= f.form->fontMetrics().height());
+        menuOf(f)->hide();
+    }
+
     void nothingToExportBeforeARun()
     {
         StatsFixture f;
@@ -294,6 +417,66 @@ private slots:
         QVERIFY(!item(f, "ReprintItem")->isEnabled());
         QVERIFY(!item(f, "ExportCsvItem")->isEnabled());
         menuOf(f)->hide();
+    }
+
+    void testPageGoesToTheWindowsPrinter()
+    {
+        QTemporaryDir receipts;
+        PrinterLineDevice pdfPrinter(std::make_unique<PdfFileTarget>(receipts.path()));
+        StatsFixture f(storedTickets(), DatabaseState::Ready, u"西湖宾馆"_qs, &pdfPrinter);
+        QVERIFY(f.show());
+        // Before any run, on no row: the page needs neither.
+        rightClickRow(f, -1);
+        QTRY_VERIFY(menuOf(f)->isVisible());
+        QAction* testPage = item(f, "TestPageItem");
+        QVERIFY(testPage->isEnabled());
+        QTest::mouseClick(menuOf(f), Qt::LeftButton, {}, menuOf(f)->actionGeometry(testPage).center());
+        QTRY_VERIFY(!menuOf(f)->isVisible());
+
+        QCOMPARE(MessageBox::takeShown().size(), 0);
+        const QStringList files = QDir(receipts.path()).entryList({u"*.pdf"_qs}, QDir::Files);
+        QCOMPARE(files.size(), 1);
+        const QStringList lines = PdfTools::lines(QDir(receipts.path()).filePath(files.first()));
+        QCOMPARE(lines.mid(0, 2), (QStringList{u"Test page"_qs, u"西湖宾馆"_qs}));
+        QVERIFY2(lines.contains(u"0123456789"_qs), qPrintable(lines.join(u'\n')));
+        // Nothing stored.
+        QCOMPARE(f.store->dayQuery(u"%"_qs, u"%"_qs).size(), storedTickets().size());
+        QCOMPARE(reprintRecords(f.config), QStringList());
+    }
+
+    void testPageOnAReceiptPrinter_data()
+    {
+        QTest::addColumn<EscPosListener::Behaviour>("behaviour");
+        QTest::addColumn<QString>("message"); // empty: printed
+        QTest::newRow("ready") << EscPosListener::Behaviour::AnswerReady << QString();
+        QTest::newRow("out of paper") << EscPosListener::Behaviour::AnswerPaperOut << u"打印机缺纸."_qs;
+    }
+    void testPageOnAReceiptPrinter()
+    {
+        QFETCH(EscPosListener::Behaviour, behaviour);
+        QFETCH(QString, message);
+        EscPosListener listener(behaviour);
+        PrinterConfig config;
+        config.device = listener.address();
+        PrinterLineDevice receiptPrinter(createPrintTarget(config));
+        StatsFixture f(storedTickets(), DatabaseState::Ready, u"澄岚酒店"_qs, &receiptPrinter);
+        QVERIFY(f.show());
+
+        rightClickRow(f, -1);
+        item(f, "TestPageItem")->trigger();
+        menuOf(f)->hide();
+
+        QStringList shown;
+        for (const MessageBox::Shown& box : MessageBox::takeShown()) {
+            shown << box.text;
+        }
+        QCOMPARE(shown, message.isEmpty() ? QStringList() : QStringList{message});
+        QVERIFY(listener.waitForEnded(1));
+        const EscPosPaper paper = decodeEscPos(listener.received());
+        QCOMPARE(paper.rasterRows > 0, message.isEmpty());
+        // The window's printer takes its next receipt as before.
+        QVERIFY(!receiptPrinter.isOpen());
+        QCOMPARE(reprintRecords(f.config), QStringList());
     }
 };
 

@@ -94,6 +94,8 @@ private slots:
         QTest::newRow("DBGrid1") << u"DBGrid1"_qs << QRect(16, 64, 721, 465);
         QTest::newRow("FlatEdit1") << u"FlatEdit1"_qs << QRect(168, 544, 177, 26);
         QTest::newRow("FlatEdit3") << u"FlatEdit3"_qs << QRect(312, 16, 137, 26);
+        // Not of the design: the line that says a reprint or an export worked, beside the count.
+        QTest::newRow("StatusLabel") << u"StatusLabel"_qs << QRect(360, 548, 377, 20);
     }
     void controlsAtTheirDesignPlaces()
     {

@@ -295,7 +295,7 @@ void TestStoreSqlcipher::anotherConnectionKeepsThisProcesssLocks()
 
     if (second == u"check"_qs) {
         const std::atomic<bool> cancelled = false;
-        QCOMPARE(SqlCipherStore::quickCheck(configFor(m_path), cancelled), QString());
+        QCOMPARE(SqlCipherStore::quickCheck(configFor(m_path), cancelled), QStringList());
     } else {
         SqlCipherStore(configFor(m_path)).openConnection();
     }

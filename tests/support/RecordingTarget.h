@@ -50,6 +50,7 @@ public:
     std::shared_ptr<Log> log() const { return m_log; }
 
     std::unique_ptr<PrintSurface> beginJob() override;
+    QString describe() const override { return QStringLiteral("a recording printer"); }
 
     static int characterHeight(int points) { return 2 * points; }
     static int textWidth(const QString& text, int points);

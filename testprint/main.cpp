@@ -1,0 +1,57 @@
+// ctprint-test-print --settings FILE: the test page of `ctprint-admin test-print`, drawn and sent
+// through the printer the settings name. A program of its own, so that ctprint-admin loads no GUI
+// library; its messages are ctprint-admin's.
+
+#include "app/Error.h"
+#include "app/Settings.h"
+#include "gui/Fonts.h"
+#include "print/PrintTargetFactory.h"
+#include "print/PrinterLineDevice.h"
+#include "receipts/TestPage.h"
+
+#include <QCommandLineParser>
+#include <QDateTime>
+#include <QGuiApplication>
+
+#include <cstdio>
+
+namespace {
+// Qt's notes on the session it runs in (no runtime folder under sudo, the platform without a
+// display) are no news to the person setting up the printer; only its failures are shown.
+void showFailuresOnly(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type == QtCriticalMsg || type == QtFatalMsg) {
+        std::fprintf(stderr, "ctprint-admin: %s\n", qPrintable(qFormatLogMessage(type, context, message)));
+    }
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qInstallMessageHandler(showFailuresOnly);
+    // It draws no window, so it needs no display: a set-up over ssh prints as well.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QCommandLineParser parser;
+    const QCommandLineOption settingsOption(QStringLiteral("settings"), QString(), QStringLiteral("FILE"));
+    parser.addOption(settingsOption);
+    if (!parser.parse(QCoreApplication::arguments()) || !parser.isSet(settingsOption)) {
+        std::fprintf(stderr, "usage: ctprint-test-print --settings FILE (run by ctprint-admin test-print)\n");
+        return 2;
+    }
+    installFontSubstitutes();
+    try {
+        const Settings settings(parser.value(settingsOption));
+        PrinterLineDevice printer(createPrintTarget(settings.printerConfig()));
+        PrintJob job(printer);
+        writeTestPage(printer, settings.shopName(), QDateTime::currentDateTime());
+        job.handOver();
+        std::printf("Printed the test page on %s\n", printer.target().describe().toLocal8Bit().constData());
+        return 0;
+    } catch (const Error& error) {
+        QString message = error.message();
+        message.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        std::fprintf(stderr, "ctprint-admin: %s\n", message.toLocal8Bit().constData());
+        return 1;
+    }
+}
