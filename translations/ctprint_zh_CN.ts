@@ -9,6 +9,44 @@
     </message>
 </context>
 <context>
+    <name>CupsPrinterTarget</name>
+    <message>
+        <source>the CUPS default printer</source>
+        <translation>CUPS 默认打印机</translation>
+    </message>
+    <message>
+        <source>the CUPS printer %1</source>
+        <translation>CUPS 打印机 %1</translation>
+    </message>
+    <message>
+        <source>the queue reports %1</source>
+        <translation>打印队列报告：%1</translation>
+    </message>
+</context>
+<context>
+    <name>EscPosPrinterTarget</name>
+    <message>
+        <source>the ESC/POS receipt printer %1</source>
+        <translation>ESC/POS 小票打印机 %1</translation>
+    </message>
+    <message>
+        <source>no answer to the paper status request</source>
+        <translation>纸张状态查询没有回答</translation>
+    </message>
+    <message>
+        <source>out of paper (status %1)</source>
+        <translation>缺纸（状态 %1）</translation>
+    </message>
+    <message>
+        <source>paper near its end (status %1)</source>
+        <translation>纸快用完了（状态 %1）</translation>
+    </message>
+    <message>
+        <source>paper present (status %1)</source>
+        <translation>有纸（状态 %1）</translation>
+    </message>
+</context>
+<context>
     <name>FolderSync</name>
     <message>
         <source>Cannot write the folder of &quot;%1&quot; through to the disk</source>
@@ -24,6 +62,13 @@
     <message>
         <source>%1 cannot be loaded: %2</source>
         <translation>%1加载不了，请联系管理员重新安装本程序（%2）</translation>
+    </message>
+</context>
+<context>
+    <name>PdfFileTarget</name>
+    <message>
+        <source>PDF files in the folder %1</source>
+        <translation>文件夹 %1 中的 PDF 文件</translation>
     </message>
 </context>
 <context>
@@ -74,6 +119,13 @@
         <source>%1</source>
         <comment>the connection failed</comment>
         <translation>连不上数据库服务器，请检查网络和数据库服务器后再试，或联系管理员（%1）</translation>
+    </message>
+</context>
+<context>
+    <name>PrintTargetFactory</name>
+    <message>
+        <source>CUPS printing, which cannot be loaded</source>
+        <translation>加载不了的 CUPS 打印模块</translation>
     </message>
 </context>
 <context>
@@ -248,10 +300,6 @@
         <translation>这张票据已经保存过了</translation>
     </message>
     <message>
-        <source>The database file &quot;%1&quot; is damaged (%2). Tickets are still issued, but close the desk soon and restore the database from its last backup</source>
-        <translation>数据库文件“%1”已损坏（%2）。现在仍可出票，但请尽快关闭本程序，并请管理员用最近的备份恢复数据库</translation>
-    </message>
-    <message>
         <source>The database is busy with another request; try again in a moment</source>
         <translation>数据库正忙于另一项操作，请稍后再试</translation>
     </message>
@@ -266,6 +314,63 @@
     <message>
         <source>The query took longer than %1 seconds and was stopped; narrow the date or plate pattern</source>
         <translation>查询超过 %1 秒，已经停止；请把日期或车牌号的查询条件写得更具体些</translation>
+    </message>
+</context>
+<context>
+    <name>StartupCheck</name>
+    <message>
+        <source>The database file &quot;%1&quot; is damaged:</source>
+        <translation>数据库文件“%1”已损坏：</translation>
+    </message>
+    <message numerus="yes">
+        <source>… and %n more</source>
+        <translation>
+            <numerusform>……另有 %n 处</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Tickets are still issued, but close the desk soon, run ctprint-admin check and restore the database from its last backup</source>
+        <translation>现在仍可出票，但请尽快关闭本程序，并请管理员运行 ctprint-admin check，用最近的备份恢复数据库</translation>
+    </message>
+</context>
+<context>
+    <name>TFormXiaoShouSum</name>
+    <message>
+        <source>The copy of %1 (%2 %3) was sent to the printer</source>
+        <translation>车牌 %1（%2 %3）的补打小票已送到打印机</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n ticket(s) exported to %1</source>
+        <translation>
+            <numerusform>已导出 %n 张票据到 %1</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>TestPage</name>
+    <message>
+        <source>not reported</source>
+        <translation>未报告</translation>
+    </message>
+    <message>
+        <source>Test page</source>
+        <translation>测试页</translation>
+    </message>
+    <message>
+        <source>Printer: %1</source>
+        <translation>打印机：%1</translation>
+    </message>
+    <message>
+        <source>Printable width: %1 dots</source>
+        <translation>可打印宽度：%1 点</translation>
+    </message>
+    <message>
+        <source>Paper: %1</source>
+        <translation>纸张：%1</translation>
+    </message>
+    <message>
+        <source>Printed %1</source>
+        <translation>打印时间：%1</translation>
     </message>
 </context>
 <context>
@@ -317,6 +422,10 @@
     <message>
         <source>Unknown database backend: %1 (Database/Backend may be sqlcipher or postgresql)</source>
         <translation>数据库类型“%1”不认识 (Database/Backend 只能是 sqlcipher 或 postgresql)，请联系管理员改正设置</translation>
+    </message>
+    <message>
+        <source>Unknown database backend: %1 (Database/Backend in the settings file &quot;%2&quot; may be sqlcipher or postgresql)</source>
+        <translation>数据库类型“%1”不认识 (设置文件“%2”中的 Database/Backend 只能是 sqlcipher 或 postgresql)，请联系管理员改正设置</translation>
     </message>
 </context>
 </TS>
