@@ -26,9 +26,9 @@ bool TicketIssue::issue(const QString& shopName, TicketRecord ticket, Finished f
     try {
         staged->commit();
     } catch (const CommitOutcomeUnknown& error) {
-        throw Error(QStringLiteral("The ticket may have been stored: the connection to the database was lost "
-                                   "while it was being saved (%1). Nothing was printed; check the statistics "
-                                   "before issuing it again")
+        throw Error(tr("The ticket may have been stored: the connection to the database was lost "
+                       "while it was being saved (%1). Nothing was printed; check the statistics "
+                       "before issuing it again")
                         .arg(error.message()));
     }
     job.handOver(this, [this, rowId = staged->rowId(), finished](const std::exception_ptr& refusal) {
@@ -46,8 +46,8 @@ void TicketIssue::settle(qint64 rowId, const std::exception_ptr& refusal)
         std::rethrow_exception(refusal);
     } catch (const ReceiptIncomplete& partly) {
         // Part of the receipt may be on paper in the guest's hand, so its row stays.
-        throw Error(QStringLiteral("%1; the ticket is stored: check the receipt before issuing it again")
-                        .arg(partly.message()));
+        throw Error(
+            tr("%1; the ticket is stored: check the receipt before issuing it again").arg(partly.message()));
     } catch (const Error& printerError) {
         removeUnprinted(rowId, printerError);
     }
@@ -58,9 +58,8 @@ void TicketIssue::removeUnprinted(qint64 rowId, const Error& printerError)
     try {
         m_store.removeTicket(rowId);
     } catch (const Error& storeError) {
-        throw Error(
-            QStringLiteral("The ticket is stored but was not printed: %1 (removing it again failed: %2)")
-                .arg(printerError.message(), storeError.message()));
+        throw Error(tr("The ticket is stored but was not printed: %1 (removing it again failed: %2)")
+                        .arg(printerError.message(), storeError.message()));
     }
     throw printerError;
 }

@@ -2,10 +2,13 @@
 
 #include "app/ModuleLibrary.h"
 
+#include <QCoreApplication>
+
 const CupsModule& cupsModule()
 {
     using Entry = const CupsModule* (*)();
-    static const CupsModule& module = *reinterpret_cast<Entry>(
-        loadModuleEntry(QStringLiteral("CUPS printing"), "libctprint-cups.so", "ctprint_cups_module"))();
+    static const CupsModule& module =
+        *reinterpret_cast<Entry>(loadModuleEntry(QCoreApplication::translate("CupsModule", "CUPS printing"),
+                                                 "libctprint-cups.so", "ctprint_cups_module"))();
     return module;
 }

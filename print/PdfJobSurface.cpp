@@ -4,6 +4,7 @@
 #include "print/DurableFiles.h"
 #include "print/PrinterFont.h"
 
+#include <QCoreApplication>
 #include <QFontMetrics>
 
 PdfJobSurface::PdfJobSurface(std::unique_ptr<QTemporaryFile> file, const QPageLayout& layout,
@@ -77,14 +78,14 @@ void PdfJobSurface::newPage()
 void PdfJobSurface::finishDrawing()
 {
     if (!m_painter.end() || m_pageFailed) {
-        throw Error(QStringLiteral("The receipt could not be drawn"));
+        throw Error(QCoreApplication::translate("PdfJobSurface", "The receipt could not be drawn"));
     }
     m_buffer.close();
     // On disk before it counts as finished: the job may be handed over after a commit that a
     // power cut must not separate from its receipt.
     if (m_file->write(m_pdf) != m_pdf.size() || !m_file->flush() || !syncToDisk(*m_file)) {
-        throw Error(
-            QStringLiteral("The receipt could not be written in %1: %2").arg(m_place, m_file->errorString()));
+        throw Error(QCoreApplication::translate("PdfJobSurface", "The receipt could not be written in %1: %2")
+                        .arg(m_place, m_file->errorString()));
     }
 }
 

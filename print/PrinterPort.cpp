@@ -3,8 +3,6 @@
 #include "app/Error.h"
 #include "print/EscPosCommands.h"
 
-// For translate() only: the port never runs an event loop, as it may wait on any thread.
-#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QUrl>
@@ -96,22 +94,6 @@ ssize_t writeWithoutSignal(int descriptor, const char* data, size_t size)
     return written;
 }
 
-// "the receipt printer "ADDRESS"", quoted so that the error box's full stop stays outside.
-QString printerNamed(const QString& address)
-{
-    return QStringLiteral("the receipt printer \"%1\"").arg(address);
-}
-
-QString shown(const QString& address)
-{
-    return QStringLiteral("The receipt printer \"%1\"").arg(address);
-}
-
-QString translated(const char* text)
-{
-    return QCoreApplication::translate("PrinterPort", text);
-}
-
 // Text, as a server of another kind sends it (an HTTP page, a greeting); never a status byte.
 bool isText(const QByteArray& bytes)
 {
@@ -132,8 +114,8 @@ QString firstLine(const QByteArray& text)
 
 [[noreturn]] void throwEndlessAnswer(const QString& address)
 {
-    throw Error(translated("The receipt printer \"%1\" sends bytes without end when asked for its paper "
-                           "status: check that Printer/Device names the receipt printer")
+    throw Error(PrinterPort::tr("The receipt printer \"%1\" sends bytes without end when asked for its paper "
+                                "status: check that Printer/Device names the receipt printer")
                     .arg(address));
 }
 
@@ -142,8 +124,8 @@ std::unique_ptr<QUrl> networkAddress(const QString& address)
     auto url = std::make_unique<QUrl>(address, QUrl::StrictMode);
     if (!url->isValid() || url->host().isEmpty() || !(url->path().isEmpty() || url->path() == u"/") ||
         url->hasQuery() || url->hasFragment() || !url->userInfo().isEmpty() || url->port() == 0) {
-        throw Error(QStringLiteral("Printer/Device \"%1\" is no network printer's address (socket://HOST or "
-                                   "socket://HOST:PORT)")
+        throw Error(PrinterPort::tr("Printer/Device \"%1\" is no network printer's address (socket://HOST or "
+                                    "socket://HOST:PORT)")
                         .arg(address));
     }
     return url;
@@ -190,15 +172,16 @@ AddressList addressesOf(const QString& host, const QString& port, const QString&
         lock.lock();
     }
     if (!lookup->finished) {
-        throw Error(QStringLiteral("%1 cannot be found: looking up \"%2\" took longer than %3 seconds")
-                        .arg(shown(address), host)
+        throw Error(PrinterPort::tr("The receipt printer \"%1\" cannot be found: looking "
+                                    "up \"%2\" took longer than %3 seconds")
+                        .arg(address, host)
                         .arg(PrinterPort::ConnectMilliseconds / 1000));
     }
     if (lookup->status != 0 || !lookup->addresses) {
         const QString reason = lookup->status == EAI_SYSTEM
                                    ? systemReason(lookup->systemError)
                                    : QString::fromLocal8Bit(::gai_strerror(lookup->status));
-        throw Error(QStringLiteral("%1 cannot be found: %2").arg(shown(address), reason));
+        throw Error(PrinterPort::tr("The receipt printer \"%1\" cannot be found: %2").arg(address, reason));
     }
     return std::move(lookup->addresses);
 }
@@ -237,16 +220,19 @@ int connectTcp(const QString& address, const std::function<void()>& whileWaiting
     }
     switch (lastError) {
     case ECONNREFUSED:
-        throw Error(QStringLiteral("%1 refused the connection: check that it is switched on and that the "
-                                   "address and port are right")
-                        .arg(shown(address)));
+        throw Error(PrinterPort::tr("The receipt printer \"%1\" refused the connection: "
+                                    "check that it is switched on and that the address "
+                                    "and port are right")
+                        .arg(address));
     case ETIMEDOUT:
-        throw Error(QStringLiteral("%1 did not answer within %2 seconds: check that it is switched on and "
-                                   "connected to the network")
-                        .arg(shown(address))
+        throw Error(PrinterPort::tr("The receipt printer \"%1\" did not answer within %2 "
+                                    "seconds: check that it is switched on and connected "
+                                    "to the network")
+                        .arg(address)
                         .arg(PrinterPort::ConnectMilliseconds / 1000));
     default:
-        throw Error(QStringLiteral("%1 cannot be reached: %2").arg(shown(address), systemReason(lastError)));
+        throw Error(PrinterPort::tr("The receipt printer \"%1\" cannot be reached: %2")
+                        .arg(address, systemReason(lastError)));
     }
 }
 
@@ -255,20 +241,23 @@ int connectTcp(const QString& address, const std::function<void()>& whileWaiting
     switch (error) {
     case ENOENT:
     case ENOTDIR:
-        throw Error(QStringLiteral("%1 is not there: check that it is plugged in and switched on, and the "
-                                   "Printer/Device setting")
-                        .arg(shown(address)));
+        throw Error(PrinterPort::tr("The receipt printer \"%1\" is not there: check that "
+                                    "it is plugged in and switched on, and the "
+                                    "Printer/Device setting")
+                        .arg(address));
     case EACCES:
     case EPERM:
-        throw Error(
-            QStringLiteral("No permission to write to %1: the user who runs ctprint must be in the lp "
-                           "group (sudo usermod -aG lp USER, then log in again)")
-                .arg(printerNamed(address)));
+        throw Error(PrinterPort::tr("No permission to write to the receipt printer \"%1\": the "
+                                    "user who runs ctprint must be in the lp group (sudo "
+                                    "usermod -aG lp USER, then log in again)")
+                        .arg(address));
     case ENXIO:
     case ENODEV:
-        throw Error(QStringLiteral("%1 is not connected: %2").arg(shown(address), systemReason(error)));
+        throw Error(PrinterPort::tr("The receipt printer \"%1\" is not connected: %2")
+                        .arg(address, systemReason(error)));
     default:
-        throw Error(QStringLiteral("Cannot open %1: %2").arg(printerNamed(address), systemReason(error)));
+        throw Error(
+            PrinterPort::tr("Cannot open the receipt printer \"%1\": %2").arg(address, systemReason(error)));
     }
 }
 } // namespace
@@ -285,7 +274,7 @@ void PrinterPort::Progress::check(qint64 mark)
         m_mark = mark;
         m_deadline.setRemainingTime(m_milliseconds);
     } else if (m_deadline.hasExpired()) {
-        throw Error(QStringLiteral("it took nothing for %1 seconds").arg(m_milliseconds / 1000));
+        throw Error(PrinterPort::tr("it took nothing for %1 seconds").arg(m_milliseconds / 1000));
     }
 }
 
@@ -320,7 +309,7 @@ std::unique_ptr<PrinterPort> PrinterPort::open(const QString& address,
         throwOpenFailure(address, errno);
     }
     if (S_ISDIR(info.st_mode)) {
-        throw Error(QStringLiteral("%1 is a folder, not a printer").arg(shown(address)));
+        throw Error(PrinterPort::tr("The receipt printer \"%1\" is a folder, not a printer").arg(address));
     }
     // A printer's device answers status requests when it is two-way; a file or FIFO only takes
     // bytes, and a file keeps every receipt written to it.
@@ -351,7 +340,7 @@ std::optional<quint8> PrinterPort::askStatus(const QByteArray& request)
         Progress progress(ConnectMilliseconds, progressMark());
         send(request, m_requested, progress);
     } catch (const Error& error) {
-        throw Error(translated("The receipt printer \"%1\" did not take the paper status request: %2")
+        throw Error(PrinterPort::tr("The receipt printer \"%1\" did not take the paper status request: %2")
                         .arg(m_address, error.message()));
     }
     const QByteArray answer = readAnswer();
@@ -359,9 +348,10 @@ std::optional<quint8> PrinterPort::askStatus(const QByteArray& request)
         throwEndlessAnswer(m_address);
     }
     if (isText(answer)) {
-        throw Error(translated("The receipt printer \"%1\" answered the paper status request with \"%2\": "
-                               "it is not a receipt printer, check the Printer/Device setting")
-                        .arg(m_address, firstLine(answer)));
+        throw Error(
+            PrinterPort::tr("The receipt printer \"%1\" answered the paper status request with \"%2\": "
+                            "it is not a receipt printer, check the Printer/Device setting")
+                .arg(m_address, firstLine(answer)));
     }
     // A printer answers a request with one byte. A byte of another form, or a few bytes that are
     // not text, come from a printer that answers in its own way: taken as no answer.
@@ -412,16 +402,17 @@ QByteArray PrinterPort::readAnswer()
             // A network printer closes the connection only when it is done with a job; one that
             // closes on being asked is something else listening at the address.
             if (m_kind == Kind::Socket && answer.isEmpty() && count == 0) {
-                throw Error(translated("The receipt printer \"%1\" closed the connection when asked for its "
-                                       "paper status: check that the address and port are those of a receipt "
-                                       "printer")
-                                .arg(m_address));
+                throw Error(
+                    PrinterPort::tr("The receipt printer \"%1\" closed the connection when asked for its "
+                                    "paper status: check that the address and port are those of a receipt "
+                                    "printer")
+                        .arg(m_address));
             }
             if (m_kind == Kind::Socket && answer.isEmpty()) {
                 throw Error(
-                    translated("The receipt printer \"%1\" broke off the connection when asked for its "
-                               "paper status (%2): check that the address and port are those of a "
-                               "receipt printer")
+                    PrinterPort::tr("The receipt printer \"%1\" broke off the connection when asked for its "
+                                    "paper status (%2): check that the address and port are those of a "
+                                    "receipt printer")
                         .arg(m_address, systemReason(error)));
             }
             break;
@@ -461,7 +452,7 @@ void PrinterPort::send(const QByteArray& data, qint64& counter, Progress& progre
             throw Error(systemReason(errno));
         }
         if (closedSeen) {
-            throw Error(QStringLiteral("the connection was closed"));
+            throw Error(PrinterPort::tr("the connection was closed"));
         }
         // Full: room comes as the printer takes bytes. A network printer may take a long receipt
         // for a while before there is room again, so its progress is what it acknowledges.

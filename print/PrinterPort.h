@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QString>
 #include <QtGlobal>
@@ -17,6 +18,9 @@
 class PrinterPort
 {
     Q_DISABLE_COPY(PrinterPort)
+    // Messages only, which are translated on any thread: the port never runs an event loop, as it
+    // may wait on any thread.
+    Q_DECLARE_TR_FUNCTIONS(PrinterPort)
 
 public:
     static constexpr int DefaultTcpPort = 9100;

@@ -6,6 +6,7 @@
 #include "print/PrinterPort.h"
 #include "print/ReceiptIncomplete.h"
 
+#include <QCoreApplication>
 #include <QPainter>
 
 namespace {
@@ -84,7 +85,8 @@ void RasterJobSurface::drawStrip(int top, int rows, qsizetype& firstText)
 {
     QImage strip = imageAtPrinterResolution(m_dots, rows);
     if (strip.isNull()) {
-        throw Error(QStringLiteral("The receipt could not be drawn: out of memory"));
+        throw Error(
+            QCoreApplication::translate("RasterJobSurface", "The receipt could not be drawn: out of memory"));
     }
     QPainter painter(&strip);
     painter.setPen(Qt::black);
@@ -119,12 +121,14 @@ void RasterJobSurface::handOver()
         m_port.reset();
         // Once the printer has acknowledged a byte, part of the receipt may have been printed.
         if (taken == 0) {
-            throw Error(QStringLiteral("The receipt printer \"%1\" did not take the receipt: %2")
+            throw Error(QCoreApplication::translate("RasterJobSurface",
+                                                    "The receipt printer \"%1\" did not take the receipt: %2")
                             .arg(address, error.message()));
         }
         throw ReceiptIncomplete(
-            QStringLiteral("The receipt printer \"%1\" stopped taking the receipt after at most "
-                           "%2 of %3 bytes (%4), so the receipt may be incomplete")
+            QCoreApplication::translate("RasterJobSurface",
+                                        "The receipt printer \"%1\" stopped taking the receipt after at most "
+                                        "%2 of %3 bytes (%4), so the receipt may be incomplete")
                 .arg(address)
                 .arg(taken)
                 .arg(m_job.size())

@@ -24,10 +24,9 @@ void TicketReprint::reprint(const QString& shopName, qint64 ticketRowId, const Q
     try {
         staged.record->commit();
     } catch (const CommitOutcomeUnknown& error) {
-        throw Error(
-            QStringLiteral("The reprint may have been recorded: the connection to the database was lost "
-                           "while it was being saved (%1). Nothing was printed")
-                .arg(error.message()));
+        throw Error(tr("The reprint may have been recorded: the connection to the database was lost "
+                       "while it was being saved (%1). Nothing was printed")
+                        .arg(error.message()));
     }
     job.handOver(this,
                  [this, recordId = staged.record->rowId(), finished](const std::exception_ptr& refusal) {
@@ -44,13 +43,13 @@ void TicketReprint::settle(qint64 recordId, const std::exception_ptr& refusal)
         std::rethrow_exception(refusal);
     } catch (const ReceiptIncomplete& partly) {
         // Part of the copy may be on paper, so its record stays, as a ticket's row does.
-        throw Error(QStringLiteral("%1; the reprint is recorded").arg(partly.message()));
+        throw Error(tr("%1; the reprint is recorded").arg(partly.message()));
     } catch (const Error& printerError) {
         try {
             m_store.removeReprint(recordId);
         } catch (const Error& storeError) {
-            throw Error(QStringLiteral("The reprint is recorded but was not printed: %1 (removing the record "
-                                       "again failed: %2)")
+            throw Error(tr("The reprint is recorded but was not printed: %1 (removing the record "
+                           "again failed: %2)")
                             .arg(printerError.message(), storeError.message()));
         }
         throw;

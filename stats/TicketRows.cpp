@@ -2,6 +2,8 @@
 
 #include "app/Error.h"
 
+#include <QCoreApplication>
+
 TicketRows::TicketRows(QString name)
     : m_name(std::move(name))
 {}
@@ -45,7 +47,8 @@ QString TicketRows::fieldText(const QString& column) const
     requireOpen();
     const int index = int(ticketColumnNames().indexOf(column));
     if (eof() || index < 0) {
-        throw Error(m_name + QStringLiteral(": Field '%1' not found").arg(column));
+        throw Error(
+            QCoreApplication::translate("TicketRows", "%1: Field '%2' not found").arg(m_name, column));
     }
     return columnText(m_rows.at(m_cursor), index);
 }

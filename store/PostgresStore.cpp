@@ -119,6 +119,17 @@ QString providerMessage(const std::exception& error)
     return lines.join(QLatin1Char('\n'));
 }
 
+// The provider's text of a failure. For a connection that cannot be made or that broke, "%1" is
+// that text alone in English, and the desk's translation says first what it means.
+QString failureText(const std::exception& error)
+{
+    const QString text = providerMessage(error);
+    if (dynamic_cast<const pqxx::broken_connection*>(&error)) {
+        return PostgresStore::tr("%1", "the connection failed").arg(text);
+    }
+    return text;
+}
+
 // A column of the row an iterator is on. The iterator is read in place: libpqxx copies a
 // reference to the whole result into every field object it makes.
 QByteArrayView columnUtf8(const pqxx::row::const_iterator& column)
@@ -207,7 +218,7 @@ public:
         } catch (const std::exception& error) {
             markBrokenBy(error, m_session.get());
             end();
-            throw Error(providerMessage(error));
+            throw Error(failureText(error));
         }
         end();
     }
@@ -249,7 +260,7 @@ template <typename Operation> auto PostgresStore::withProviderErrors(const Opera
         if (!isConnected()) {
             m_session.reset();
         }
-        throw Error(providerMessage(error));
+        throw Error(failureText(error));
     }
 }
 

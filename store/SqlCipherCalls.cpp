@@ -2,6 +2,8 @@
 
 #include "app/Error.h"
 
+#include <QCoreApplication>
+
 void SqlCipherConnectionCloser::operator()(sqlite3* db) const
 {
     sqlite3_close_v2(db);
@@ -14,18 +16,33 @@ void SqlCipherStatementFinalizer::operator()(sqlite3_stmt* statement) const
 
 namespace SqlCipherCalls {
 
+QString failureText(int code, const QString& sqliteText)
+{
+    // "%1" is SQLite's text alone in English; the desk's translation puts its words before it.
+    switch (code & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return QCoreApplication::translate("SqlCipherCalls", "%1", "the database is locked").arg(sqliteText);
+    case SQLITE_FULL:
+        return QCoreApplication::translate("SqlCipherCalls", "%1", "the disk is full").arg(sqliteText);
+    default:
+        return sqliteText;
+    }
+}
+
 void throwLastError(sqlite3* db)
 {
-    throw Error(QString::fromUtf8(sqlite3_errmsg(db)));
+    throw Error(failureText(sqlite3_extended_errcode(db), QString::fromUtf8(sqlite3_errmsg(db))));
 }
 
 void execute(sqlite3* db, const char* sql)
 {
     char* message = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
+    const int executed = sqlite3_exec(db, sql, nullptr, nullptr, &message);
+    if (executed != SQLITE_OK) {
         const QString text = QString::fromUtf8(message ? message : sqlite3_errmsg(db));
         sqlite3_free(message);
-        throw Error(text);
+        throw Error(failureText(executed, text));
     }
 }
 

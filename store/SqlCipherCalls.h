@@ -15,6 +15,9 @@ namespace SqlCipherCalls {
 
 using Statement = SqlCipherStatement;
 
+// SQLite's text of a failure with result code `code`, with what it means for the desk before it
+// where the desk's translation says so (a locked database, a full disk).
+QString failureText(int code, const QString& sqliteText);
 [[noreturn]] void throwLastError(sqlite3* db);
 void execute(sqlite3* db, const char* sql);
 Statement prepare(sqlite3* db, const char* sql);

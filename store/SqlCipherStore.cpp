@@ -241,7 +241,7 @@ QByteArray rawKeySpec(QByteArray key)
                                        "read and write it and its folder (%2)")
                         .arg(file, sqliteText));
     }
-    throw Error(sqliteText);
+    throw Error(failureText(code, sqliteText));
 }
 
 [[noreturn]] void throwOpenError(const QString& path, sqlite3* db)

@@ -142,9 +142,9 @@ check_fault() {
     [ "$(stored_rows | wc -l)" -eq $((before + kept)) ] || fail "$mode: $kept ticket(s) should have been added"
     close_desk
 }
-check_fault refuse 'refusedtheconnection' 0
-check_fault silent 'didnotanswerwithin3seconds' 0
+check_fault refuse '拒绝连接' 0
+check_fault silent '3秒内没有应答' 0
 check_fault paper-out '打印机缺纸' 0
-check_fault close-after-2000 'maybeincomplete' 1
+check_fault close-after-2000 '小票可能不完整' 1
 
 echo "1 passed, 0 failed"

@@ -3,7 +3,11 @@
 #include "gui/FileDialog.h"
 #include "gui/MessageBox.h"
 #include "gui/Translations.h"
+#include "print/PrintTargetFactory.h"
+#include "print/PrinterLineDevice.h"
 #include "store/TicketStoreFactory.h"
+#include "support/EscPosListener.h"
+#include "support/LockHolder.h"
 #include "support/RecordingPrinter.h"
 #include "support/WindowTests.h"
 
@@ -14,9 +18,12 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLibraryInfo>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#include <optional>
 
 namespace {
 const QString Password = u"desk key"_qs;
@@ -117,6 +124,58 @@ private slots:
         }
         QCOMPARE(boxes.last().title, u"Ctprint"_qs);
         QCOMPARE(boxes.last().text, QString(shown).replace(u"DIR"_qs, QDir::toNativeSeparators(dir.path())));
+    }
+
+    // A ticket issued on a receipt printer that cannot be reached, or while another program holds
+    // the database: the box says so in Chinese, SQLite's text after it.
+    void issueFaultsReadInChinese_data()
+    {
+        QTest::addColumn<QString>("device");
+        QTest::addColumn<bool>("locked");
+        QTest::addColumn<QString>("shown");
+        const QString refusing = EscPosListener::refusingAddress();
+        QTest::newRow("printer refuses the connection")
+            << refusing << false
+            << u"小票打印机“%1”拒绝连接，请检查打印机是否已开机，地址和端口是否正确."_qs.arg(refusing);
+        QTest::newRow("no printer at the device path")
+            << u"DIR/lp9"_qs << false
+            << u"找不到小票打印机“DIR/lp9”，请检查打印机是否已插好并开机，以及 Printer/Device 设置."_qs;
+        QTest::newRow("database locked by another program")
+            << u"DIR/printer"_qs << true << u"数据库正被另一个程序使用，请稍后再试（database is locked）."_qs;
+    }
+    void issueFaultsReadInChinese()
+    {
+        QFETCH(QString, device);
+        QFETCH(bool, locked);
+        QFETCH(QString, shown);
+        QTemporaryDir dir;
+        Settings settings(dir.filePath(u"ctprint.ini"_qs));
+        settings.setValue(u"Database/Password"_qs, Password);
+        settings.setValue(u"Printer/Device"_qs, QString(device).replace(u"DIR"_qs, dir.path()));
+        createTicketDatabase(settings.databaseConfig());
+        std::optional<LockHolder> lock;
+        if (locked) {
+            // A file takes the receipt as a printer would; the ticket's row cannot be stored.
+            QFile file(dir.filePath(u"printer"_qs));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            lock.emplace(dir.filePath(u"data.db"_qs), Password);
+            QVERIFY(lock->isHolding());
+        }
+        const std::unique_ptr<TicketStore> store = createTicketStore(settings.databaseConfig());
+        PrinterLineDevice printer(createPrintTarget(settings.printerConfig()));
+        TFormCTPrint desk(settings, *store, printer);
+        desk.show();
+        QVERIFY(QTest::qWaitForWindowActive(&desk));
+        QVERIFY(MessageBox::takeShown().isEmpty());
+
+        desk.findChild<QLineEdit*>(u"Edit2"_qs)->setText(u"1208"_qs);
+        desk.findChild<QLineEdit*>(u"Edit4"_qs)->setText(u"京A12345"_qs);
+        desk.findChild<QLineEdit*>(u"Edit6"_qs)->setText(u"王芳"_qs);
+        QTest::mouseClick(desk.findChild<QAbstractButton*>(u"FlatSpeedButton2"_qs), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!printer.isBusy(), 15000);
+        const QList<MessageBox::Shown> boxes = MessageBox::takeShown();
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes.first().text, QString(shown).replace(u"DIR"_qs, dir.path()));
     }
 
     // Qt's own translation is loaded for its dialogs, while the desk's boxes keep the toolkit's
