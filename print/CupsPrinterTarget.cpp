@@ -74,14 +74,15 @@ std::unique_ptr<PrintSurface> CupsPrinterTarget::beginJob()
     auto file = std::make_unique<QTemporaryFile>(
         QDir(QDir::tempPath()).filePath(QStringLiteral("ctprint-XXXXXX.pdf")));
     if (!file->open()) {
-        throw Error(QStringLiteral("Cannot create the print file in %1: %2")
+        throw Error(QCoreApplication::translate("CupsPrinterTarget", "Cannot create the print file in %1: %2")
                         .arg(QDir::toNativeSeparators(QDir::tempPath()), file->errorString()));
     }
     const QString title = nextJobTitle();
     return std::make_unique<PdfJobSurface>(
         std::move(file), *m_pageLayout, [this, title](QTemporaryFile& pdf) { submit(pdf, title); },
         printerNotValid().message(),
-        QStringLiteral("the folder \"%1\"").arg(QDir::toNativeSeparators(QDir::tempPath())));
+        QCoreApplication::translate("CupsPrinterTarget", "the folder \"%1\"")
+            .arg(QDir::toNativeSeparators(QDir::tempPath())));
 }
 
 QString CupsPrinterTarget::describe() const
@@ -123,7 +124,8 @@ void CupsPrinterTarget::submit(QTemporaryFile& pdf, const QString& title) const
         cupsPrintFile(m_printerName.toUtf8().constData(), QFile::encodeName(pdf.fileName()).constData(),
                       title.toUtf8().constData(), 0, nullptr);
     if (jobId == 0) {
-        throw Error(QStringLiteral("The printer %1 did not take the receipt: %2")
-                        .arg(m_printerName, QString::fromUtf8(cupsLastErrorString())));
+        throw Error(
+            QCoreApplication::translate("CupsPrinterTarget", "The printer %1 did not take the receipt: %2")
+                .arg(m_printerName, QString::fromUtf8(cupsLastErrorString())));
     }
 }

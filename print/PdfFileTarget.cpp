@@ -34,18 +34,21 @@ std::unique_ptr<PrintSurface> PdfFileTarget::beginJob()
     // Quoted: a path at the end of a message would get the error box's full stop.
     const QString shownPath = QDir::toNativeSeparators(m_directory);
     if (!QDir().mkpath(m_directory)) {
-        throw Error(QStringLiteral("Cannot create the receipt folder \"%1\"").arg(shownPath));
+        throw Error(QCoreApplication::translate("PdfFileTarget", "Cannot create the receipt folder \"%1\"")
+                        .arg(shownPath));
     }
     auto file =
         std::make_unique<QTemporaryFile>(QDir(m_directory).filePath(QStringLiteral(".receipt-XXXXXX.part")));
     if (!file->open() || !claimFile(*file)) {
-        throw Error(QStringLiteral("Cannot write receipts to the folder \"%1\": %2")
-                        .arg(shownPath, file->errorString()));
+        throw Error(
+            QCoreApplication::translate("PdfFileTarget", "Cannot write receipts to the folder \"%1\": %2")
+                .arg(shownPath, file->errorString()));
     }
     return std::make_unique<PdfJobSurface>(
         std::move(file), receiptPageLayout(), [this](QTemporaryFile& pdf) { keep(pdf); },
-        QStringLiteral("Cannot write receipts to the folder \"%1\"").arg(shownPath),
-        QStringLiteral("the folder \"%1\"").arg(shownPath));
+        QCoreApplication::translate("PdfFileTarget", "Cannot write receipts to the folder \"%1\"")
+            .arg(shownPath),
+        QCoreApplication::translate("PdfFileTarget", "the folder \"%1\"").arg(shownPath));
 }
 
 QString PdfFileTarget::describe() const
@@ -80,16 +83,17 @@ void PdfFileTarget::keep(QTemporaryFile& pdf)
             // whose name may be lost is no receipt.
             if (!syncFolder(m_directory)) {
                 QFile::remove(name);
-                throw Error(
-                    QStringLiteral("Cannot save the receipt in the folder \"%1\": the folder cannot be "
-                                   "written to disk")
-                        .arg(QDir::toNativeSeparators(m_directory)));
+                throw Error(QCoreApplication::translate("PdfFileTarget",
+                                                        "Cannot save the receipt in the folder \"%1\": "
+                                                        "the folder cannot be written to disk")
+                                .arg(QDir::toNativeSeparators(m_directory)));
             }
             pdf.setAutoRemove(false);
             return;
         }
         if (!QFileInfo::exists(name)) {
-            throw Error(QStringLiteral("Cannot save the receipt in the folder \"%1\": %2")
+            throw Error(QCoreApplication::translate("PdfFileTarget",
+                                                    "Cannot save the receipt in the folder \"%1\": %2")
                             .arg(QDir::toNativeSeparators(m_directory), pdf.errorString()));
         }
     }

@@ -22,6 +22,18 @@
         <source>the queue reports %1</source>
         <translation>打印队列报告：%1</translation>
     </message>
+    <message>
+        <source>Cannot create the print file in %1: %2</source>
+        <translation>无法在%1中建立打印文件，请检查磁盘空间后再试（%2）</translation>
+    </message>
+    <message>
+        <source>the folder &quot;%1&quot;</source>
+        <translation>文件夹“%1”</translation>
+    </message>
+    <message>
+        <source>The printer %1 did not take the receipt: %2</source>
+        <translation>打印机%1没有接收这张小票，请检查打印机后再试（%2）</translation>
+    </message>
 </context>
 <context>
     <name>EscPosPrinterTarget</name>
@@ -69,6 +81,30 @@
     <message>
         <source>PDF files in the folder %1</source>
         <translation>文件夹 %1 中的 PDF 文件</translation>
+    </message>
+    <message>
+        <source>Cannot create the receipt folder &quot;%1&quot;</source>
+        <translation>无法建立存放小票的文件夹“%1”，请检查Printer/PdfDirectory设置和文件夹权限</translation>
+    </message>
+    <message>
+        <source>Cannot write receipts to the folder &quot;%1&quot;: %2</source>
+        <translation>无法把小票写入文件夹“%1”，请检查文件夹权限和磁盘空间（%2）</translation>
+    </message>
+    <message>
+        <source>Cannot write receipts to the folder &quot;%1&quot;</source>
+        <translation>无法把小票写入文件夹“%1”，请检查文件夹权限和磁盘空间</translation>
+    </message>
+    <message>
+        <source>the folder &quot;%1&quot;</source>
+        <translation>文件夹“%1”</translation>
+    </message>
+    <message>
+        <source>Cannot save the receipt in the folder &quot;%1&quot;: the folder cannot be written to disk</source>
+        <translation>无法把小票保存在文件夹“%1”中：文件夹无法写入磁盘，请检查磁盘后再试</translation>
+    </message>
+    <message>
+        <source>Cannot save the receipt in the folder &quot;%1&quot;: %2</source>
+        <translation>无法把小票保存在文件夹“%1”中，请检查磁盘空间后再试（%2）</translation>
     </message>
 </context>
 <context>
