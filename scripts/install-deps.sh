@@ -24,10 +24,29 @@ if [ "${1:-}" = --list ]; then
     exit 0
 fi
 
+# Another apt (an unattended upgrade, a second desk's set-up) may hold its locks for minutes.
+lock_wait=1800
 export DEBIAN_FRONTEND=noninteractive
+apt_get() {
+    apt-get -o DPkg::Lock::Timeout=$lock_wait "$@"
+}
+
+# apt-get update takes the lists' lock without DPkg::Lock::Timeout: it fails at once while another
+# apt holds it, so it is tried again until that apt is done.
 updated=
 update_once() {
-    [ -n "$updated" ] || apt-get update -qq
+    [ -z "$updated" ] || return 0
+    local deadline=$((SECONDS + lock_wait)) output waited=
+    until output=$(LC_ALL=C apt-get update -qq 2>&1); do
+        if ! grep -q 'Could not get lock' <<<"$output" || [ $SECONDS -ge $deadline ]; then
+            printf '%s\n' "$output" >&2
+            return 1
+        fi
+        [ -n "$waited" ] || echo "Waiting for another apt to release its lock..."
+        waited=yes
+        sleep 5
+    done
+    [ -z "$output" ] || printf '%s\n' "$output"
     updated=yes
 }
 
@@ -41,11 +60,11 @@ done
 if [ ${#missing[@]} -gt 0 ]; then
     echo "Installing: ${missing[*]}"
     update_once
-    apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    apt_get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
 if ! dpkg-checkbuilddeps "$root/debian/control" 2>/dev/null; then
     echo "Installing what debian/control's Build-Depends name beyond the list"
     update_once
-    apt-get build-dep -y -qq --no-install-recommends "$root"
+    apt_get build-dep -y -qq --no-install-recommends "$root"
 fi
