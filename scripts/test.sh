@@ -13,10 +13,14 @@ work=$(mktemp -d /tmp/ctprint-test.XXXXXX)
 envfile=$work/env
 : >"$envfile"
 xvfb_pid=
+cups_started=
+postgres_started=
 
+# Stops only what this run started (a start that failed half-way included), so that a run that
+# fails early leaves another run's servers alone and says nothing about servers it never had.
 cleanup() {
-    bash "$root/scripts/services/cups.sh" stop || true
-    bash "$root/scripts/services/postgres.sh" stop "$envfile" || true
+    [ -z "$cups_started" ] || bash "$root/scripts/services/cups.sh" stop || true
+    [ -z "$postgres_started" ] || bash "$root/scripts/services/postgres.sh" stop "$envfile" || true
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
     rm -rf "$work"
 }
@@ -53,7 +57,9 @@ if [ "${CTPRINT_PACKAGE:-1}" = 1 ]; then
     echo "export CTPRINT_TEST_DEB=$(ls "$work"/deb/ctprint_*.deb)" >>"$envfile"
 fi
 
+cups_started=yes
 bash "$root/scripts/services/cups.sh" start "$envfile"
+postgres_started=yes
 bash "$root/scripts/services/postgres.sh" start "$envfile"
 
 # shellcheck disable=SC1090
