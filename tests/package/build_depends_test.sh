@@ -12,6 +12,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/listed" "$work/empty"
 : >"$work/empty/status"
+: >"$work/listed/status"
 
 fail() {
     echo "FAIL: $*"
@@ -20,15 +21,10 @@ fail() {
 
 mapfile -t listed < <(bash "$source_dir/scripts/install-deps.sh" --list)
 [ ${#listed[@]} -gt 0 ] || fail "scripts/install-deps.sh --list prints no package"
-absent=()
-for package in "${listed[@]}"; do
-    if dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
-        dpkg-query -s "$package" >>"$work/listed/status"
-        echo >>"$work/listed/status"
-    else
-        absent+=("$package")
-    fi
-done
+mapfile -t installed < <(dpkg-query -W -f='${Package} ${Status}\n' "${listed[@]}" 2>/dev/null |
+    awk '$2 == "install" && $3 == "ok" && $4 == "installed" { print $1 }')
+[ ${#installed[@]} -eq 0 ] || dpkg-query -s "${installed[@]}" >"$work/listed/status"
+absent=$(comm -23 <(printf '%s\n' "${listed[@]}" | sort -u) <(printf '%s\n' "${installed[@]}" | sort -u))
 
 # The check sees a miss at all: with nothing installed, build-essential is missing.
 if out=$(dpkg-checkbuilddeps --admindir="$work/empty" "$control" 2>&1) || ! grep -q 'build-essential' <<<"$out"; then
@@ -36,7 +32,7 @@ if out=$(dpkg-checkbuilddeps --admindir="$work/empty" "$control" 2>&1) || ! grep
 fi
 
 if ! out=$(dpkg-checkbuilddeps --admindir="$work/listed" "$control" 2>&1); then
-    [ ${#absent[@]} -eq 0 ] || echo "Listed but not installed here (run scripts/install-deps.sh): ${absent[*]}"
+    [ -z "$absent" ] || echo "Listed but not installed here (run scripts/install-deps.sh): ${absent//$'\n'/ }"
     fail "scripts/install-deps.sh does not install all that the package build needs: $out"
 fi
 echo "2 passed, 0 failed"
