@@ -19,11 +19,12 @@ die() {
     exit 1
 }
 
+# From /, as the service user may not enter the caller's folder (root's home): pg_ctl would say so.
 as_service_user() {
     if [ "$(id -un)" = "$SERVICE_USER" ]; then
         "$@"
     else
-        runuser -u "$SERVICE_USER" -- "$@"
+        (cd / && runuser -u "$SERVICE_USER" -- "$@")
     fi
 }
 
