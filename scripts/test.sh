@@ -64,7 +64,9 @@ bash "$root/scripts/services/postgres.sh" start "$envfile"
 
 # shellcheck disable=SC1090
 source "$envfile"
-ctest --test-dir "$build" --output-on-failure --timeout 600
+# A failing test does not stop the run: the sanitized run still follows, and the end names both.
+failed=()
+ctest --test-dir "$build" --output-on-failure --timeout 600 || failed+=("$build")
 
 # The whole suite once more, built with AddressSanitizer (leak checks included, less the other
 # libraries' own leaks in tests/lsan.supp) and UndefinedBehaviorSanitizer: any report fails its test.
@@ -75,5 +77,9 @@ if [ "${CTPRINT_SANITIZE:-1}" = 1 ]; then
     # The package holds the plain build: checking it once is enough.
     env -u CTPRINT_TEST_DEB ASAN_OPTIONS=abort_on_error=1 LSAN_OPTIONS=suppressions=$root/tests/lsan.supp:print_suppressions=0 \
         UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-        ctest --test-dir "$sanitized" --output-on-failure --timeout 900
+        ctest --test-dir "$sanitized" --output-on-failure --timeout 900 || failed+=("$sanitized")
+fi
+if [ ${#failed[@]} -gt 0 ]; then
+    echo "Tests failed in: ${failed[*]} (their lists are above)" >&2
+    exit 1
 fi
