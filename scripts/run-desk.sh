@@ -8,7 +8,9 @@ bin=$build/bin
 settings=$bin/ctprint.ini
 
 bash "$root/scripts/install-deps.sh"
-BUILD_DIR=$build bash "$root/scripts/build.sh"
+# The two programs and the modules they load (the desk's target depends on them); the tests and
+# benchmarks are left to the test command.
+BUILD_DIR=$build bash "$root/scripts/build.sh" ctprint ctprint-admin
 
 if [ ! -e "$settings" ]; then
     # Owner-only from the start: the file will hold the database password.

@@ -13,10 +13,14 @@ work=$(mktemp -d /tmp/ctprint-test.XXXXXX)
 envfile=$work/env
 : >"$envfile"
 xvfb_pid=
+cups_started=
+postgres_started=
 
+# Stops only what this run started (a start that failed half-way included), so that a run that
+# fails early leaves another run's servers alone and says nothing about servers it never had.
 cleanup() {
-    bash "$root/scripts/services/cups.sh" stop || true
-    bash "$root/scripts/services/postgres.sh" stop "$envfile" || true
+    [ -z "$cups_started" ] || bash "$root/scripts/services/cups.sh" stop || true
+    [ -z "$postgres_started" ] || bash "$root/scripts/services/postgres.sh" stop "$envfile" || true
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
     rm -rf "$work"
 }
@@ -53,12 +57,16 @@ if [ "${CTPRINT_PACKAGE:-1}" = 1 ]; then
     echo "export CTPRINT_TEST_DEB=$(ls "$work"/deb/ctprint_*.deb)" >>"$envfile"
 fi
 
+cups_started=yes
 bash "$root/scripts/services/cups.sh" start "$envfile"
+postgres_started=yes
 bash "$root/scripts/services/postgres.sh" start "$envfile"
 
 # shellcheck disable=SC1090
 source "$envfile"
-ctest --test-dir "$build" --output-on-failure --timeout 600
+# A failing test does not stop the run: the sanitized run still follows, and the end names both.
+failed=()
+ctest --test-dir "$build" --output-on-failure --timeout 600 || failed+=("$build")
 
 # The whole suite once more, built with AddressSanitizer (leak checks included, less the other
 # libraries' own leaks in tests/lsan.supp) and UndefinedBehaviorSanitizer: any report fails its test.
@@ -69,5 +77,9 @@ if [ "${CTPRINT_SANITIZE:-1}" = 1 ]; then
     # The package holds the plain build: checking it once is enough.
     env -u CTPRINT_TEST_DEB ASAN_OPTIONS=abort_on_error=1 LSAN_OPTIONS=suppressions=$root/tests/lsan.supp:print_suppressions=0 \
         UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-        ctest --test-dir "$sanitized" --output-on-failure --timeout 900
+        ctest --test-dir "$sanitized" --output-on-failure --timeout 900 || failed+=("$sanitized")
+fi
+if [ ${#failed[@]} -gt 0 ]; then
+    echo "Tests failed in: ${failed[*]} (their lists are above)" >&2
+    exit 1
 fi

@@ -4,7 +4,7 @@
 #   postgres.sh start ENVFILE   start a fresh cluster at a free port and append its
 #                               CTPRINT_TEST_PG_* variables to ENVFILE (source it afterwards)
 #   postgres.sh stop [ENVFILE]  stop the cluster named in ENVFILE (or in the environment)
-#                               and remove its directory
+#                               and remove its directory; with none named, do nothing
 #
 # Run as root (the server runs as the postgres user) or as the postgres user itself.
 set -euo pipefail
@@ -19,11 +19,12 @@ die() {
     exit 1
 }
 
+# From /, as the service user may not enter the caller's folder (root's home): pg_ctl would say so.
 as_service_user() {
     if [ "$(id -un)" = "$SERVICE_USER" ]; then
         "$@"
     else
-        runuser -u "$SERVICE_USER" -- "$@"
+        (cd / && runuser -u "$SERVICE_USER" -- "$@")
     fi
 }
 
@@ -125,7 +126,8 @@ stop() {
         source "$envfile"
     fi
     local data=${CTPRINT_TEST_PG_DATA:-}
-    [ -n "$data" ] || die "usage: postgres.sh stop [ENVFILE] (CTPRINT_TEST_PG_DATA is not set)"
+    # No cluster named: none was started, so there is nothing to stop.
+    [ -n "$data" ] || return 0
     local dir
     dir=$(dirname "$data")
     case "$dir" in
