@@ -10,7 +10,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 
 packages=(
     cmake ninja-build g++ pkg-config
-    qt6-base-dev libsqlcipher-dev libssl-dev sqlcipher libcups2-dev libpqxx-dev
+    qt6-base-dev libsqlcipher-dev libssl-dev sqlcipher libcups2-dev libpqxx-dev libxcb1-dev
     qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
     fonts-wqy-microhei fonts-dejavu-core
     cups cups-client printer-driver-cups-pdf poppler-utils
