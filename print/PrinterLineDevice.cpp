@@ -164,13 +164,10 @@ void PrinterLineDevice::finishDrawing()
 
 void PrinterLineDevice::handOver(QObject* context, HandOverDone done)
 {
-    if (!m_surface) {
+    auto surface = takeFinishedJob();
+    if (!surface) {
         return;
     }
-    finishDrawing();
-    auto surface = std::move(m_surface);
-    m_drawn = false;
-    m_handingOver = true;
     if (m_onPrinterThread) {
         handOverOnThread(std::move(surface), context, std::move(done));
     } else {
@@ -180,19 +177,27 @@ void PrinterLineDevice::handOver(QObject* context, HandOverDone done)
 
 void PrinterLineDevice::handOver()
 {
-    if (!m_surface) {
+    auto surface = takeFinishedJob();
+    if (!surface) {
         return;
     }
-    finishDrawing();
-    auto surface = std::move(m_surface);
-    m_drawn = false;
-    m_handingOver = true;
     std::exception_ptr refusal;
     handOverHere(std::move(surface),
                  [&refusal](std::exception_ptr outcome) { refusal = std::move(outcome); });
     if (refusal) {
         std::rethrow_exception(refusal);
     }
+}
+
+std::unique_ptr<PrintSurface> PrinterLineDevice::takeFinishedJob()
+{
+    if (!m_surface) {
+        return {};
+    }
+    finishDrawing();
+    m_drawn = false;
+    m_handingOver = true;
+    return std::move(m_surface);
 }
 
 void PrinterLineDevice::abort()

@@ -77,6 +77,8 @@ private:
     void drawWrapped(const QString& text);
     void pumpEvents();
     void setBusy(bool busy);
+    // The open job with its drawing finished, now going out; none when no job is open.
+    std::unique_ptr<PrintSurface> takeFinishedJob();
     void handOverHere(std::unique_ptr<PrintSurface> surface, const HandOverDone& done);
     void handOverOnThread(std::unique_ptr<PrintSurface> surface, QObject* context, HandOverDone done);
 
