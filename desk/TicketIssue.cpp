@@ -11,7 +11,8 @@ TicketIssue::TicketIssue(TicketStore& store, PrinterLineDevice& printer, QObject
     , m_printer(printer)
 {}
 
-bool TicketIssue::issue(const QString& shopName, TicketRecord ticket, Finished finished)
+bool TicketIssue::issue(const QString& shopName, TicketRecord ticket, const std::function<void()>& goingOut,
+                        Finished finished)
 {
     if (ticket.plate.isEmpty()) {
         return false;
@@ -31,6 +32,7 @@ bool TicketIssue::issue(const QString& shopName, TicketRecord ticket, Finished f
                        "before issuing it again")
                         .arg(error.message()));
     }
+    goingOut();
     job.handOver(this, [this, rowId = staged->rowId(), finished](const std::exception_ptr& refusal) {
         finished(failureOf([&] { settle(rowId, refusal); }));
     });

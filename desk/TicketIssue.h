@@ -28,11 +28,13 @@ public:
     TicketIssue(TicketStore& store, PrinterLineDevice& printer, QObject* parent = nullptr);
 
     // Stores the ticket and hands its receipt to the printer under the shop name; the ticket is
-    // taken as it stands now, so that receipt and row agree whatever runs meanwhile. `finished`
-    // is called once the printer has taken the receipt or refused it, which may be after this
-    // returns. A ticket without a plate is no ticket: nothing happens and false is returned. A
-    // failure before the hand-over is thrown, with nothing stored and nothing printed.
-    bool issue(const QString& shopName, TicketRecord ticket, Finished finished);
+    // taken as it stands now, so that receipt and row agree whatever runs meanwhile. `goingOut`
+    // is called once the row is stored and the receipt starts going out, `finished` once the
+    // printer has taken the receipt or refused it, which may be after this returns. A ticket
+    // without a plate is no ticket: nothing happens and false is returned. A failure before the
+    // hand-over is thrown, with nothing stored and nothing printed.
+    bool issue(const QString& shopName, TicketRecord ticket, const std::function<void()>& goingOut,
+               Finished finished);
 
 private:
     void settle(qint64 rowId, const std::exception_ptr& refusal);

@@ -190,16 +190,18 @@ void TFormCTPrint::FlatSpeedButton1Click()
 void TFormCTPrint::FlatSpeedButton2Click()
 {
     // One reading of the fields serves receipt and row alike, even if a clock tick or typing is
-    // handled while the receipt goes out. The fields are emptied once the guest holds the ticket,
-    // unless the attendant has typed the next one meanwhile.
+    // handled while the receipt goes out. The fields are emptied for the next ticket as soon as
+    // this one's receipt goes out; a receipt the printer refuses puts the ticket back for another
+    // try, unless the attendant has begun the next one.
     const TicketRecord ticket = enteredTicket();
-    m_issue.issue(shopName(), ticket, [this, ticket](const std::exception_ptr& failure) {
-        guardedAfter(failure, [&] {
-            if (holdsEntries(ticket)) {
-                resetEntryFields();
+    m_issue.issue(
+        shopName(), ticket, [this] { resetEntryFields(); },
+        [this, ticket](const std::exception_ptr& failure) {
+            if (failure && entryFieldsEmpty()) {
+                putBackEntries(ticket);
             }
+            guardedAfter(failure, [] {});
         });
-    });
 }
 
 void TFormCTPrint::Label5Click()
@@ -225,10 +227,16 @@ TicketRecord TFormCTPrint::enteredTicket() const
             .time = m_ui->Edit7->text()};
 }
 
-bool TFormCTPrint::holdsEntries(const TicketRecord& ticket) const
+bool TFormCTPrint::entryFieldsEmpty() const
 {
-    return m_ui->Edit2->text() == ticket.room && m_ui->Edit4->text() == ticket.plate &&
-           m_ui->Edit6->text() == ticket.attendant;
+    return m_ui->Edit2->text().isEmpty() && m_ui->Edit4->text().isEmpty() && m_ui->Edit6->text().isEmpty();
+}
+
+void TFormCTPrint::putBackEntries(const TicketRecord& ticket)
+{
+    m_ui->Edit2->setText(ticket.room);
+    m_ui->Edit4->setText(ticket.plate);
+    m_ui->Edit6->setText(ticket.attendant);
 }
 
 void TFormCTPrint::resetEntryFields()

@@ -64,8 +64,9 @@ private:
     void sizeLabelsToText();
     void applyFixedFrame();
     TicketRecord enteredTicket() const;
-    // The entry fields still hold what this ticket was issued from.
-    bool holdsEntries(const TicketRecord& ticket) const;
+    bool entryFieldsEmpty() const;
+    // The ticket's entries back in the fields, as they were typed.
+    void putBackEntries(const TicketRecord& ticket);
     void resetEntryFields();
 
     QScopedPointer<Ui::TFormCTPrint> m_ui;

@@ -185,6 +185,9 @@ void TestPrintEscposdesk::deskGoesOnWhileReceiptGoesOut()
     QCOMPARE(desk.startIssue(u"沪B22222"_qs), QStringList());
     QVERIFY(desk.printer->isBusy());
     QCOMPARE(desk.storedPlates(), QStringList{u"沪B22222"_qs});
+    // Ready for the next ticket while this one's receipt goes out.
+    QVERIFY(desk.edit("Edit4")->text().isEmpty());
+    QVERIFY(desk.edit("Edit2")->hasFocus());
 
     // Meanwhile the clock goes on, and a second ticket is refused at once, touching nothing.
     const QString time = desk.edit("Edit7")->text();
