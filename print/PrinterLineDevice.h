@@ -41,8 +41,8 @@ public:
     void finishDrawing();
     // Hands the job to the printer, finishing its drawing first where that is not done, and
     // calls `done` with the outcome: before returning, or later on this thread when the printer
-    // thread is used, and then only while `context` (when given) still exists. The job is discarded when the
-    // printer refuses it. The device is busy until `done` was called.
+    // thread is used, and then only while `context` (when given) still exists. The job is
+    // discarded when the printer refuses it. The device is busy until `done` was called.
     void handOver(QObject* context, HandOverDone done);
     // The same, here and now whatever the thread setting (a program without windows to keep
     // going): throws the printer's refusal.
