@@ -33,16 +33,17 @@ int runTestPrint(const QString& settingsPath)
 
 AdminCommand testPrintCommand()
 {
-    return {QStringLiteral("test-print"),
-            QString(),
-            QStringLiteral("print a test page on the configured printer"),
-            QStringLiteral("Prints a short page through the printer the settings name (the PDF folder, the "
-                           "receipt printer or the CUPS default printer): the printer's name or address, the "
-                           "printable width in dots, a ruler of that width, a line of Chinese and of digits, and "
-                           "the printer's paper status where it answers. Nothing is stored."),
-            {},
-            [](const CommandLine& line) {
-                line.expectArguments(0, QStringLiteral("test-print takes no arguments"));
-                return runTestPrint(line.settingsPath);
-            }};
+    return {
+        QStringLiteral("test-print"),
+        QString(),
+        QStringLiteral("print a test page on the configured printer"),
+        QStringLiteral("Prints a short page through the printer the settings name (the PDF folder, the "
+                       "receipt printer or the CUPS default printer): the printer's name or address, the "
+                       "printable width in dots, a ruler of that width, a line of Chinese and of digits, and "
+                       "the printer's paper status where it answers. Nothing is stored."),
+        {},
+        [](const CommandLine& line) {
+            line.expectArguments(0, QStringLiteral("test-print takes no arguments"));
+            return runTestPrint(line.settingsPath);
+        }};
 }

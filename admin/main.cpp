@@ -81,7 +81,8 @@ class Admin
 {
 public:
     Admin()
-        : m_commands{initCommand(), exportCommand(), backupCommand(), passwordCommand(), checkCommand(), testPrintCommand()}
+        : m_commands{initCommand(),     exportCommand(), backupCommand(),
+                     passwordCommand(), checkCommand(),  testPrintCommand()}
     {
         m_commands.append({HelpCommand,
                            QStringLiteral("[COMMAND]"),

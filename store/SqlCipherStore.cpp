@@ -6,8 +6,8 @@
 #include "store/SqlCipherCalls.h"
 #include "store/TicketRowReader.h"
 
-#include <QDir>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>

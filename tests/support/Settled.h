@@ -41,7 +41,8 @@ inline void waitFor(const Outcome& outcome)
 inline bool issue(TicketIssue& issue, const QString& shopName, TicketRecord ticket)
 {
     Outcome outcome;
-    if (!issue.issue(shopName, std::move(ticket), [] {}, recordInto(outcome))) {
+    if (!issue.issue(
+            shopName, std::move(ticket), [] {}, recordInto(outcome))) {
         return false;
     }
     waitFor(outcome);
