@@ -129,3 +129,31 @@ close_desk() {
     desk_pid=
     [ "$status" -eq 0 ] || fail "the desk ended with status $status: $(cat "$work/desk.log")"
 }
+
+# Stores COUNT tickets of today (plates 沪B00001 on) with another program, as a second desk would.
+store_day_tickets() {
+    local count=$1 today
+    today=$(date +%F)
+    {
+        printf "PRAGMA key='%s';\nBEGIN;\n" "${password//\'/\'\'}"
+        for i in $(seq "$count"); do
+            printf "INSERT INTO xiaoshou (房间号,车牌号,服务员,日期,时间) VALUES ('%d','沪B%05d','乙','%s','09:%02d:%02d');\n" \
+                $((2000 + i)) "$i" "$today" $((i / 60)) $((i % 60))
+        done
+        printf "COMMIT;\n"
+    } | sqlcipher "$work/data.db" >/dev/null
+}
+
+# Opens the statistics window from the desk, runs today's query and clicks "打印统计"; sets
+# stats_window. "查询统计" is at (48, 376) 137 x 41 of the 510 design pixels wide desk, "打印统计" at
+# (608, 12) 129 x 33 of the 760 pixels wide statistics window.
+print_day_statistics() {
+    click_design_point "$desk_window" 116 396 510
+    stats_window=$(find_window '当日统计结算') || fail "the statistics window did not appear"
+    xdo windowfocus --sync "$stats_window"
+    sleep 0.3
+    xdotool key Return
+    xdotool key Return
+    sleep 1
+    click_design_point "$stats_window" 672 28 760
+}

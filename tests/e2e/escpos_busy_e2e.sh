@@ -25,15 +25,7 @@ done
 [ -s "$work/port" ] || fail "the listener did not start"
 start_desk "Device=socket://127.0.0.1:$(cat "$work/port")"
 
-today=$(date +%F)
-{
-    printf "PRAGMA key='%s';\nBEGIN;\n" "${password//\'/\'\'}"
-    for i in $(seq "$tickets"); do
-        printf "INSERT INTO xiaoshou (房间号,车牌号,服务员,日期,时间) VALUES ('%d','沪B%05d','乙','%s','09:%02d:%02d');\n" \
-            $((2000 + i)) "$i" "$today" $((i / 60)) $((i % 60))
-    done
-    printf "COMMIT;\n"
-} | sqlcipher "$work/data.db" >/dev/null
+store_day_tickets "$tickets"
 
 capture_size() {
     stat -c %s "$work/capture" 2>/dev/null || echo 0
@@ -75,16 +67,7 @@ clock() {
     md5sum <"$work/desk.pgm"
 }
 
-# "查询统计" at (48, 376) 137 x 41 of the 510 design pixels wide desk; "打印统计" at (608, 12) 129 x 33
-# of the 760 pixels wide statistics window; "打印小票" at (328, 376) 137 x 41 of the desk.
-click_design_point "$desk_window" 116 396 510
-stats_window=$(find_window '当日统计结算') || fail "the statistics window did not appear"
-xdo windowfocus --sync "$stats_window"
-sleep 0.3
-xdotool key Return
-xdotool key Return
-sleep 1
-click_design_point "$stats_window" 672 28 760
+print_day_statistics
 started=$(date +%s)
 
 # The desk goes on: its window, brought to the front, is drawn anew as the clock ticks.
@@ -97,6 +80,7 @@ sleep 2
 
 type_ticket '1301' '粤C33333' '丙'
 expect_printing_in_progress "Enter at the desk"
+# "打印小票" at (328, 376) 137 x 41 of the desk.
 click_design_point "$desk_window" 396 396 510
 expect_printing_in_progress "打印小票"
 

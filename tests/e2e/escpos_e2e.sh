@@ -80,27 +80,10 @@ row=$(stored_rows)
 [ "${row// /}" = "1208|京A12345|王芳|${printed_time#时间:}" ] || fail "stored row '$row' does not match '$printed_time'"
 
 # --- The day's statistics of 301 tickets, 300 of them stored by another program meanwhile.
-today=$(date +%F)
-{
-    printf "PRAGMA key='%s';\nBEGIN;\n" "${password//\'/\'\'}"
-    for i in $(seq 300); do
-        printf "INSERT INTO xiaoshou (房间号,车牌号,服务员,日期,时间) VALUES ('%d','沪B%05d','乙','%s','09:%02d:%02d');\n" \
-            $((2000 + i)) "$i" "$today" $((i / 60)) $((i % 60))
-    done
-    printf "COMMIT;\n"
-} | sqlcipher "$work/data.db" >/dev/null
+store_day_tickets 300
 [ "$(stored_rows | wc -l)" -eq 301 ] || fail "301 tickets should be stored"
 size=$(capture_size)
-# "查询统计" at (48, 376) 137 x 41 of the 510 design pixels wide desk; "打印统计" at (608, 12) 129 x 33
-# of the 760 pixels wide statistics window.
-click_design_point "$desk_window" 116 396 510
-stats_window=$(find_window '当日统计结算') || fail "the statistics window did not appear"
-xdo windowfocus --sync "$stats_window"
-sleep 0.3
-xdotool key Return
-xdotool key Return
-sleep 1
-click_design_point "$stats_window" 672 28 760
+print_day_statistics
 summary=$(paper_after "$size") || fail "$summary"
 check_strips "$summary"
 # Five heading lines, four for each ticket, the rule, the total and four dots.
