@@ -16,7 +16,7 @@ packages=(
     cups cups-client printer-driver-cups-pdf poppler-utils
     postgresql
     xvfb xdotool python3 openbox x11-utils time
-    build-essential debhelper dpkg-dev lintian desktop-file-utils appstream adduser
+    build-essential debhelper dpkg-dev lintian desktop-file-utils appstream adduser systemd
     tesseract-ocr tesseract-ocr-chi-sim
 )
 
