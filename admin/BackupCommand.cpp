@@ -1,8 +1,8 @@
 #include "admin/BackupCommand.h"
 
 #include "admin/DatedBackups.h"
-#include "app/Error.h"
-#include "app/Settings.h"
+#include "core/Error.h"
+#include "core/Settings.h"
 #include "store/SqlCipherModule.h"
 
 #include <QDir>

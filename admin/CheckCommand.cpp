@@ -2,8 +2,8 @@
 
 #include "admin/DatedBackups.h"
 #include "admin/PasswordCommand.h"
-#include "app/Error.h"
-#include "app/Settings.h"
+#include "core/Error.h"
+#include "core/Settings.h"
 #include "store/PostgresModule.h"
 #include "store/SqlCipherModule.h"
 

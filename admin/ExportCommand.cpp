@@ -1,8 +1,8 @@
 #include "admin/ExportCommand.h"
 
-#include "app/Error.h"
-#include "app/FolderSync.h"
-#include "app/Settings.h"
+#include "core/Error.h"
+#include "core/FolderSync.h"
+#include "core/Settings.h"
 #include "store/TicketCsv.h"
 #include "store/TicketStoreFactory.h"
 

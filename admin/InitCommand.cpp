@@ -2,8 +2,8 @@
 
 #include "admin/NewPassword.h"
 #include "admin/SystemInit.h"
-#include "app/Error.h"
-#include "app/Settings.h"
+#include "core/Error.h"
+#include "core/Settings.h"
 #include "store/TicketStoreFactory.h"
 
 #include <QFileInfo>

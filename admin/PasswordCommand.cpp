@@ -1,9 +1,9 @@
 #include "admin/PasswordCommand.h"
 
 #include "admin/NewPassword.h"
-#include "app/Error.h"
-#include "app/FolderSync.h"
-#include "app/Settings.h"
+#include "core/Error.h"
+#include "core/FolderSync.h"
+#include "core/Settings.h"
 #include "store/SqlCipherModule.h"
 
 #include <QFile>

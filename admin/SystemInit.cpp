@@ -1,8 +1,8 @@
 #include "admin/SystemInit.h"
 
-#include "app/Error.h"
-#include "app/Settings.h"
-#include "app/SystemLayout.h"
+#include "core/Error.h"
+#include "core/Settings.h"
+#include "core/SystemLayout.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "admin/TestPrintCommand.h"
 
-#include "app/Error.h"
-#include "app/ModuleLibrary.h"
+#include "core/Error.h"
+#include "core/ModuleLibrary.h"
 
 #include <QFileInfo>
 #include <QProcess>
@@ -12,7 +12,7 @@ constexpr char PrinterProgram[] = "ctprint-test-print";
 
 int runTestPrint(const QString& settingsPath)
 {
-    const QStringList candidates = moduleCandidates(PrinterProgram);
+    const QStringList candidates = moduleCandidates(QString::fromLatin1(PrinterProgram));
     for (const QString& program : candidates) {
         if (!QFileInfo(program).isExecutable()) {
             continue;

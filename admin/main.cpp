@@ -6,8 +6,8 @@
 #include "admin/InitCommand.h"
 #include "admin/PasswordCommand.h"
 #include "admin/TestPrintCommand.h"
-#include "app/Error.h"
-#include "app/Settings.h"
+#include "core/Error.h"
+#include "core/Settings.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

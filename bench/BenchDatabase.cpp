@@ -1,8 +1,8 @@
 #include "bench/BenchDatabase.h"
 
-#include "app/Error.h"
 #include "bench/RawConnection.h"
-#include "store/SqlCipherStore.h"
+#include "core/Error.h"
+#include "store/sqlcipher/SqlCipherStore.h"
 
 #include <QFileInfo>
 #include <QRandomGenerator>

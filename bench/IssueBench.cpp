@@ -1,9 +1,9 @@
 #include "bench/IssueBench.h"
 
-#include "app/Error.h"
-#include "app/FolderSync.h"
 #include "bench/BenchClock.h"
 #include "bench/RawConnection.h"
+#include "core/Error.h"
+#include "core/FolderSync.h"
 #include "print/PdfFileTarget.h"
 #include "receipts/TicketReceipt.h"
 

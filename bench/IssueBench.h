@@ -1,10 +1,10 @@
 #pragma once
 
-#include "app/DatabaseConfig.h"
-#include "app/Settings.h"
+#include "core/DatabaseConfig.h"
+#include "core/Settings.h"
 #include "desk/UnitCTPrint.h"
 #include "print/PrinterLineDevice.h"
-#include "store/SqlCipherStore.h"
+#include "store/sqlcipher/SqlCipherStore.h"
 
 #include <QDir>
 #include <QList>

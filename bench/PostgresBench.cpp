@@ -1,7 +1,7 @@
 #include "bench/PostgresBench.h"
 
 #include "bench/BenchDatabase.h"
-#include "store/PostgresStore.h"
+#include "store/postgres/PostgresStore.h"
 
 #include <cstring>
 #include <string>

@@ -1,6 +1,6 @@
 #include "bench/RawConnection.h"
 
-#include "app/Error.h"
+#include "core/Error.h"
 #include "store/TicketRowReader.h"
 
 #include <sqlcipher/sqlite3.h>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/DatabaseConfig.h"
+#include "core/DatabaseConfig.h"
 #include "print/PrinterLineDevice.h"
 #include "stats/UnitXiaoShouSum.h"
-#include "store/SqlCipherStore.h"
+#include "store/sqlcipher/SqlCipherStore.h"
 
 #include <QDir>
 #include <QLineEdit>

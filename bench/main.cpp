@@ -4,8 +4,6 @@
 // and memory, then the PostgreSQL store's beside the server's, when the test server's variables
 // are set.
 
-#include "app/Error.h"
-#include "app/Settings.h"
 #include "bench/BenchClock.h"
 #include "bench/BenchDatabase.h"
 #include "bench/IssueBench.h"
@@ -13,9 +11,11 @@
 #include "bench/PrintBench.h"
 #include "bench/RawConnection.h"
 #include "bench/StatisticsBench.h"
+#include "core/Error.h"
+#include "core/Settings.h"
 #include "gui/Fonts.h"
-#include "store/PostgresStore.h"
-#include "store/SqlCipherStore.h"
+#include "store/postgres/PostgresStore.h"
+#include "store/sqlcipher/SqlCipherStore.h"
 
 #include <QApplication>
 #include <QDir>

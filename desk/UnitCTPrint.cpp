@@ -1,7 +1,7 @@
 #include "desk/UnitCTPrint.h"
 #include "ui_FormCTPrint.h"
 
-#include "app/Settings.h"
+#include "core/Settings.h"
 #include "gui/DesignScale.h"
 #include "gui/Guard.h"
 #include "gui/MessageBox.h"

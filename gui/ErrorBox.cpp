@@ -1,6 +1,6 @@
 #include "gui/ErrorBox.h"
 
-#include "app/ApplicationTitle.h"
+#include "core/ApplicationTitle.h"
 #include "gui/MessageBox.h"
 
 QString standardErrorText(const QString& message)

@@ -1,14 +1,12 @@
 #include "print/CupsModule.h"
 
-#include "app/ModuleLibrary.h"
+#include "core/ModuleLibrary.h"
 
 #include <QCoreApplication>
 
 const CupsModule& cupsModule()
 {
-    using Entry = const CupsModule* (*)();
     static const CupsModule& module =
-        *reinterpret_cast<Entry>(loadModuleEntry(QCoreApplication::translate("CupsModule", "CUPS printing"),
-                                                 "libctprint-cups.so", "ctprint_cups_module"))();
+        loadModule<CupsModule>(QCoreApplication::translate("CupsModule", "CUPS printing"), "cups");
     return module;
 }

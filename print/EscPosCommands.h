@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/PrinterConfig.h"
+#include "core/PrinterConfig.h"
 
 #include <QByteArray>
 #include <QImage>

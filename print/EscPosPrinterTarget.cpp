@@ -1,6 +1,6 @@
 #include "print/EscPosPrinterTarget.h"
 
-#include "app/Error.h"
+#include "core/Error.h"
 #include "print/EscPosCommands.h"
 #include "print/PrinterPort.h"
 #include "print/RasterJobSurface.h"

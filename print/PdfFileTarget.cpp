@@ -1,7 +1,7 @@
 #include "print/PdfFileTarget.h"
 
-#include "app/Error.h"
-#include "app/FolderSync.h"
+#include "core/Error.h"
+#include "core/FolderSync.h"
 #include "print/DurableFiles.h"
 #include "print/PdfJobSurface.h"
 

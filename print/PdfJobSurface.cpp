@@ -1,6 +1,6 @@
 #include "print/PdfJobSurface.h"
 
-#include "app/Error.h"
+#include "core/Error.h"
 #include "print/DurableFiles.h"
 #include "print/PrinterFont.h"
 

@@ -1,6 +1,6 @@
 #include "print/PrintTargetFactory.h"
 
-#include "app/Error.h"
+#include "core/Error.h"
 #include "print/CupsModule.h"
 #include "print/EscPosPrinterTarget.h"
 #include "print/PdfFileTarget.h"

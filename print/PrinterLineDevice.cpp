@@ -1,6 +1,6 @@
 #include "print/PrinterLineDevice.h"
 
-#include "app/Error.h"
+#include "core/Error.h"
 
 #include <QList>
 #include <QTextBoundaryFinder>

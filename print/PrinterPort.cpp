@@ -1,6 +1,6 @@
 #include "print/PrinterPort.h"
 
-#include "app/Error.h"
+#include "core/Error.h"
 #include "print/EscPosCommands.h"
 
 #include <QDeadlineTimer>

@@ -1,6 +1,6 @@
 #include "print/RasterJobSurface.h"
 
-#include "app/Error.h"
+#include "core/Error.h"
 #include "print/EscPosCommands.h"
 #include "print/PrinterFont.h"
 #include "print/PrinterPort.h"

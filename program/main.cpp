@@ -1,5 +1,5 @@
-#include "app/ApplicationTitle.h"
-#include "app/Settings.h"
+#include "core/ApplicationTitle.h"
+#include "core/Settings.h"
 #include "desk/StartupCheck.h"
 #include "desk/UnitCTPrint.h"
 #include "gui/Application.h"

@@ -1,6 +1,6 @@
 #include "stats/TicketRows.h"
 
-#include "app/Error.h"
+#include "core/Error.h"
 
 #include <QCoreApplication>
 

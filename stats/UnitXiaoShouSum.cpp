@@ -1,8 +1,8 @@
 #include "stats/UnitXiaoShouSum.h"
 #include "ui_FormXiaoShouSum.h"
 
-#include "app/ApplicationTitle.h"
-#include "app/PrivateSaveFile.h"
+#include "core/ApplicationTitle.h"
+#include "core/PrivateSaveFile.h"
 #include "gui/DesignScale.h"
 #include "gui/FileDialog.h"
 #include "gui/Guard.h"

@@ -1,14 +1,12 @@
 #include "store/PostgresModule.h"
 
-#include "app/ModuleLibrary.h"
+#include "core/ModuleLibrary.h"
 
 #include <QCoreApplication>
 
 const PostgresModule& postgresModule()
 {
-    using Entry = const PostgresModule* (*)();
-    static const PostgresModule& module = *reinterpret_cast<Entry>(
-        loadModuleEntry(QCoreApplication::translate("PostgresModule", "The PostgreSQL store"),
-                        "libctprint-postgres.so", "ctprint_postgres_module"))();
+    static const PostgresModule& module = loadModule<PostgresModule>(
+        QCoreApplication::translate("PostgresModule", "The PostgreSQL store"), "postgres");
     return module;
 }

@@ -1,14 +1,12 @@
 #include "store/SqlCipherModule.h"
 
-#include "app/ModuleLibrary.h"
+#include "core/ModuleLibrary.h"
 
 #include <QCoreApplication>
 
 const SqlCipherModule& sqlCipherModule()
 {
-    using Entry = const SqlCipherModule* (*)();
-    static const SqlCipherModule& module = *reinterpret_cast<Entry>(
-        loadModuleEntry(QCoreApplication::translate("SqlCipherModule", "The SQLCipher store"),
-                        "libctprint-sqlcipher.so", "ctprint_sqlcipher_module"))();
+    static const SqlCipherModule& module = loadModule<SqlCipherModule>(
+        QCoreApplication::translate("SqlCipherModule", "The SQLCipher store"), "sqlcipher");
     return module;
 }

@@ -1,6 +1,6 @@
 #include "store/TicketCsv.h"
 
-#include "app/Error.h"
+#include "core/Error.h"
 #include "store/TicketRecord.h"
 #include "store/TicketStore.h"
 

@@ -1,6 +1,6 @@
 #include "store/TicketStoreFactory.h"
 
-#include "app/Error.h"
+#include "core/Error.h"
 #include "store/DeferredStore.h"
 #include "store/PostgresModule.h"
 #include "store/SqlCipherModule.h"

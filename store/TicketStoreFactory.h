@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/DatabaseConfig.h"
+#include "core/DatabaseConfig.h"
 #include "store/TicketStore.h"
 
 #include <QString>

@@ -2,8 +2,8 @@
 // through the printer the settings name. A program of its own, so that ctprint-admin loads no GUI
 // library; its messages are ctprint-admin's.
 
-#include "app/Error.h"
-#include "app/Settings.h"
+#include "core/Error.h"
+#include "core/Settings.h"
 #include "gui/Fonts.h"
 #include "print/PrintTargetFactory.h"
 #include "print/PrinterLineDevice.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Settings.h"
+#include "core/Settings.h"
 #include "store/TicketStoreFactory.h"
 #include "support/AdminRun.h"
 #include "support/KeyedSqlite.h"

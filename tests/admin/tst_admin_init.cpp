@@ -1,8 +1,8 @@
 // `ctprint-admin init`, run as the real program.
 
-#include "app/Error.h"
-#include "app/Settings.h"
-#include "app/SystemLayout.h"
+#include "core/Error.h"
+#include "core/Settings.h"
+#include "core/SystemLayout.h"
 #include "store/TicketStoreFactory.h"
 #include "support/AdminRun.h"
 #include "support/KeyedSqlite.h"

@@ -1,7 +1,7 @@
 // The desk window under real faults: a full disk at commit, a printer or receipts folder that
 // fails after the commit, another program holding the database's write lock.
 
-#include "app/Settings.h"
+#include "core/Settings.h"
 #include "desk/UnitCTPrint.h"
 #include "gui/ErrorBox.h"
 #include "gui/MessageBox.h"

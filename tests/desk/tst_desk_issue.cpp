@@ -1,4 +1,4 @@
-#include "app/Error.h"
+#include "core/Error.h"
 #include "desk/TicketIssue.h"
 #include "store/TicketStoreFactory.h"
 #include "support/RecordingPrinter.h"

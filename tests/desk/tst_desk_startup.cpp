@@ -1,7 +1,7 @@
 // Start-up of the desk on bad database files and bad settings: each says what is wrong in the
 // boxes start-up shows, the desk still comes up, and nothing changes the file.
 
-#include "app/Settings.h"
+#include "core/Settings.h"
 #include "desk/StartupCheck.h"
 #include "desk/UnitCTPrint.h"
 #include "gui/MessageBox.h"

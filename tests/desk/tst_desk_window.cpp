@@ -1,4 +1,4 @@
-#include "app/Settings.h"
+#include "core/Settings.h"
 #include "desk/UnitCTPrint.h"
 #include "gui/DesignScale.h"
 #include "gui/ErrorBox.h"

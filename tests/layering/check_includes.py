@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Checks that each folder of the program includes only the folders below it.
+"""Checks that each folder of the program includes only the folders below it, and that only the
+benchmark and the tests include a module's folder.
 
 usage: check_includes.py SOURCE_ROOT
 """
@@ -9,34 +10,54 @@ import sys
 
 # Each folder and the folders it may include besides itself, lowest first.
 MAY_INCLUDE = {
-    "app": set(),
-    "store": {"app"},
-    "gui": {"app"},
+    "core": set(),
+    "store": {"core"},
+    "gui": {"core"},
     "widgets": set(),
-    "print": {"app"},
-    "receipts": {"app", "store", "print"},
-    "desk": {"app", "store", "gui", "widgets", "print", "receipts"},
-    "stats": {"app", "store", "gui", "widgets", "print", "receipts"},
-    "program": {"app", "store", "gui", "widgets", "print", "receipts", "desk", "stats"},
-    "admin": {"app", "store"},
-    "testprint": {"app", "gui", "print", "receipts"},
-    "bench": {"app", "store", "gui", "widgets", "print", "receipts", "desk", "stats"},
+    "print": {"core"},
+    "receipts": {"core", "store", "print"},
+    "desk": {"core", "store", "gui", "widgets", "print", "receipts"},
+    "stats": {"core", "store", "gui", "widgets", "print", "receipts"},
+    "program": {"core", "store", "gui", "widgets", "print", "receipts", "desk", "stats"},
+    "admin": {"core", "store"},
+    "testprint": {"core", "gui", "print", "receipts"},
+    "bench": {"core", "store", "gui", "widgets", "print", "receipts", "desk", "stats"},
 }
-INCLUDE = re.compile(r'^\s*#\s*include\s+"([A-Za-z_]+)/', re.MULTILINE)
+# The modules, loaded at run time: each may include its own folder and what its parent may.
+MODULES = {"store/sqlcipher", "store/postgres", "print/cups"}
+# Folders that may include a module's folder: they link the modules to measure or test them.
+MODULE_USERS = {"bench", "tests"}
+INCLUDE = re.compile(r'^\s*#\s*include\s+"([A-Za-z_/]+)/[^/"]+"', re.MULTILINE)
+
+
+def faults_of(root: pathlib.Path, source: pathlib.Path) -> list[str]:
+    folder = source.parent.relative_to(root).as_posix()
+    top = folder.split("/")[0]
+    faults = []
+    for included in INCLUDE.findall(source.read_text(encoding="utf-8")):
+        name = f"{source.relative_to(root)} includes {included}/"
+        if included in MODULES and included != folder and top not in MODULE_USERS:
+            faults.append(f"{name}, a module's folder")
+        elif top in MAY_INCLUDE and included.split("/")[0] not in MAY_INCLUDE[top] | {top}:
+            faults.append(name)
+    return faults
 
 
 def main(root: pathlib.Path) -> int:
     faults = []
-    for folder, allowed in MAY_INCLUDE.items():
-        for source in sorted((root / folder).glob("*")):
+    folders = set()
+    for top in sorted(MAY_INCLUDE.keys() | MODULE_USERS):
+        for source in sorted((root / top).rglob("*")):
             if source.suffix not in {".h", ".cpp"}:
                 continue
-            for included in INCLUDE.findall(source.read_text(encoding="utf-8")):
-                if included != folder and included not in allowed:
-                    faults.append(f"{source.relative_to(root)} includes {included}/")
-    for fault in faults:
+            folder = source.parent.relative_to(root).as_posix()
+            folders.add(folder)
+            if top in MAY_INCLUDE and folder != top and folder not in MODULES:
+                faults.append(f"{folder}/ is neither a folder of the layering nor a module")
+            faults.extend(faults_of(root, source))
+    for fault in sorted(set(faults)):
         print(fault)
-    print(f"{len(MAY_INCLUDE)} folders checked, {len(faults)} includes against the layering")
+    print(f"{len(folders)} folders checked, {len(set(faults))} includes against the layering")
     return 1 if faults else 0
 
 

@@ -2,7 +2,7 @@
 
 #include "support/PgTestDatabase.h"
 
-#include "app/Settings.h"
+#include "core/Settings.h"
 #include "store/TicketStoreFactory.h"
 #include "support/AdminRun.h"
 #include "support/CsvReadBack.h"

@@ -3,8 +3,8 @@
 
 #include "support/PgTestDatabase.h"
 
-#include "app/Error.h"
-#include "store/PostgresStore.h"
+#include "core/Error.h"
+#include "store/postgres/PostgresStore.h"
 
 #include <QHash>
 #include <QTest>

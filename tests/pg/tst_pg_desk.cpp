@@ -5,8 +5,8 @@
 #include "support/PgTestDatabase.h"
 #include "support/TicketTexts.h"
 
-#include "app/ApplicationTitle.h"
-#include "app/Settings.h"
+#include "core/ApplicationTitle.h"
+#include "core/Settings.h"
 #include "desk/UnitCTPrint.h"
 #include "gui/Fonts.h"
 #include "gui/MessageBox.h"
@@ -174,7 +174,9 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(desk.form.get()));
         QVERIFY(MessageBox::takeShown().isEmpty());
         // The receipt is drawn and the row staged when the server goes away.
-        desk.printer.log->onFinishDrawing = [] { stopServer(); };
+        desk.printer.log->onFinishDrawing = [] {
+            stopServer();
+        };
         desk.issue(u"京B1"_qs);
         desk.printer.log->onFinishDrawing = {};
 

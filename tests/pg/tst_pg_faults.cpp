@@ -6,8 +6,8 @@
 #include "support/PgTestDatabase.h"
 #include "support/TicketTexts.h"
 
-#include "app/Error.h"
-#include "store/PostgresStore.h"
+#include "core/Error.h"
+#include "store/postgres/PostgresStore.h"
 
 #include <QTest>
 

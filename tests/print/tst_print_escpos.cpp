@@ -1,8 +1,8 @@
 // The driverless receipt printer: each receipt drawn at 203 dpi and sent as ESC/POS raster strips
 // to a device file or a network printer, read back with a decoder of the commands.
 
-#include "app/Error.h"
-#include "app/Settings.h"
+#include "core/Error.h"
+#include "core/Settings.h"
 #include "gui/Fonts.h"
 #include "print/EscPosPrinterTarget.h"
 #include "print/PdfFileTarget.h"

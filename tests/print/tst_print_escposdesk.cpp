@@ -1,7 +1,7 @@
 // The desk window issuing tickets on a network receipt printer (a listener on 127.0.0.1) over a
 // real SQLCipher file: what the printer gets, what the error box says, what the store keeps.
 
-#include "app/Settings.h"
+#include "core/Settings.h"
 #include "desk/UnitCTPrint.h"
 #include "gui/MessageBox.h"
 #include "print/PrintTargetFactory.h"

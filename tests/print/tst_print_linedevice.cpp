@@ -1,4 +1,4 @@
-#include "app/Error.h"
+#include "core/Error.h"
 #include "print/PrinterLineDevice.h"
 #include "support/ErrorOf.h"
 #include "support/RecordingPrinter.h"

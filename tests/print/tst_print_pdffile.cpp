@@ -1,9 +1,9 @@
-#include "app/Error.h"
+#include "core/Error.h"
 #include "gui/Fonts.h"
-#include "print/CupsPrinterTarget.h"
 #include "print/PdfFileTarget.h"
 #include "print/PrintTargetFactory.h"
 #include "print/PrinterLineDevice.h"
+#include "print/cups/CupsPrinterTarget.h"
 #include "support/PdfTools.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "StatsFixture.h"
 
-#include "app/ApplicationTitle.h"
+#include "core/ApplicationTitle.h"
 #include "gui/MessageBox.h"
 #include "stats/StatisticsReceipt.h"
 #include "support/Settled.h"

@@ -3,7 +3,7 @@
 
 #include "StatsFixture.h"
 
-#include "app/PrinterConfig.h"
+#include "core/PrinterConfig.h"
 #include "gui/FileDialog.h"
 #include "gui/MessageBox.h"
 #include "print/PdfFileTarget.h"

@@ -1,6 +1,6 @@
 #include "StatsFixture.h"
 
-#include "app/ApplicationTitle.h"
+#include "core/ApplicationTitle.h"
 #include "gui/DesignScale.h"
 #include "gui/MessageBox.h"
 #include "support/WindowTests.h"

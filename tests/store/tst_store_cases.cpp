@@ -1,6 +1,6 @@
 // Behaviour every ticket store backend shares. Each case runs once per backend in storeBackends().
 
-#include "app/Error.h"
+#include "core/Error.h"
 #include "stats/TicketResultSet.h"
 #include "store/TicketStoreFactory.h"
 #include "support/ErrorOf.h"

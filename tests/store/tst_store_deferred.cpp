@@ -1,7 +1,7 @@
 // A store made when first needed: on a thread of its own once connecting starts, at the first use
 // otherwise; a factory that fails makes every operation fail with its error.
 
-#include "app/Error.h"
+#include "core/Error.h"
 #include "store/DeferredStore.h"
 #include "store/SqlCipherModule.h"
 #include "store/TicketStoreFactory.h"

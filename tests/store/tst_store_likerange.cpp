@@ -2,8 +2,8 @@
 // of its own. On random tickets and patterns it must find exactly the rows that SQLite's own LIKE
 // finds on the same file; so must the PostgreSQL store, when a test server is there.
 
-#include "store/PostgresStore.h"
-#include "store/SqlCipherStore.h"
+#include "store/postgres/PostgresStore.h"
+#include "store/sqlcipher/SqlCipherStore.h"
 #include "support/KeyedSqlite.h"
 #include "support/PgTestDatabase.h"
 

@@ -2,7 +2,7 @@
 // so the derivation must agree with RFC 6070's vectors and with OpenSSL's own PBKDF2 at the edges
 // of HMAC's key block and of the digest's length.
 
-#include "store/Pbkdf2.h"
+#include "store/sqlcipher/Pbkdf2.h"
 
 #include <QTest>
 

@@ -1,9 +1,9 @@
 // What is particular to the SQLCipher store: its key, its file, its schema and its index.
 
-#include "app/Error.h"
-#include "app/Settings.h"
-#include "store/SqlCipherStore.h"
+#include "core/Error.h"
+#include "core/Settings.h"
 #include "store/TicketStoreFactory.h"
+#include "store/sqlcipher/SqlCipherStore.h"
 #include "support/ErrorOf.h"
 #include "support/FileBytes.h"
 #include "support/KeyedSqlite.h"

@@ -1,6 +1,6 @@
 #include "support/KeyedSqlite.h"
 
-#include "app/Error.h"
+#include "core/Error.h"
 
 #include <sqlcipher/sqlite3.h>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/DatabaseConfig.h"
-#include "app/Error.h"
-#include "store/PostgresStore.h"
+#include "core/DatabaseConfig.h"
+#include "core/Error.h"
 #include "store/TicketRecord.h"
+#include "store/postgres/PostgresStore.h"
 
 #include <QCoreApplication>
 #include <QList>

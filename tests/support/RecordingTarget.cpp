@@ -1,6 +1,6 @@
 #include "support/RecordingTarget.h"
 
-#include "app/Error.h"
+#include "core/Error.h"
 
 namespace {
 class RecordingSurface : public PrintSurface

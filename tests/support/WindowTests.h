@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ApplicationTitle.h"
+#include "core/ApplicationTitle.h"
 #include "gui/Fonts.h"
 #include "gui/MessageBox.h"
 

@@ -1,4 +1,4 @@
-#include "app/Settings.h"
+#include "core/Settings.h"
 #include "desk/UnitCTPrint.h"
 #include "gui/FileDialog.h"
 #include "gui/MessageBox.h"

@@ -1,0 +1,306 @@
+#include "core/Settings.h"
+
+#include "core/Error.h"
+#include "core/ProgramFolder.h"
+#include "core/SystemLayout.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+
+namespace {
+constexpr QFileDevice::Permissions OwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+constexpr QFileDevice::Permissions Group =
+    QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup;
+constexpr QFileDevice::Permissions Others =
+    QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+constexpr uint RootId = 0;
+
+// The value of a line "Password = value" (the line trimmed), as the INI file holds it; null for
+// any other line. Read by hand: a regular expression would be compiled at every start.
+QStringView passwordValue(QStringView line)
+{
+    const QStringView key = u"Password";
+    if (!line.startsWith(key)) {
+        return {};
+    }
+    const QStringView rest = line.sliced(key.size()).trimmed();
+    return rest.startsWith(u'=') ? rest.sliced(1).trimmed() : QStringView();
+}
+} // namespace
+
+SettingsLocations SettingsLocations::ofThisProgram()
+{
+    return {::programFolder(), QStringLiteral(CTPRINT_INSTALL_BINDIR), SystemLayout::SettingsFile.toString()};
+}
+
+Settings::Settings(QString filePath)
+    : m_filePath(QFileInfo(filePath).absoluteFilePath())
+{}
+
+QString Settings::lookupFilePath(const SettingsLocations& locations)
+{
+    const QString beside = QDir(locations.programFolder).filePath(QStringLiteral("ctprint.ini"));
+    if (QFileInfo::exists(beside)) {
+        return beside;
+    }
+    if (QFileInfo::exists(locations.systemFile)) {
+        return locations.systemFile;
+    }
+    const bool installed =
+        QDir::cleanPath(locations.programFolder) == QDir::cleanPath(locations.installedFolder);
+    return installed ? locations.systemFile : beside;
+}
+
+QString Settings::defaultFilePath()
+{
+    return lookupFilePath(SettingsLocations::ofThisProgram());
+}
+
+bool Settings::isTrustedMode(uint ownerId, const QString& groupName, QFileDevice::Permissions permissions)
+{
+    if (permissions & Others) {
+        return false;
+    }
+    if (!(permissions & Group)) {
+        return true;
+    }
+    return ownerId == RootId && groupName == SystemLayout::Group &&
+           (permissions & Group) == QFileDevice::ReadGroup && !(permissions & QFileDevice::ExeOwner);
+}
+
+bool Settings::exists() const
+{
+    return QFileInfo::exists(m_filePath);
+}
+
+QString Settings::privacyProblem() const
+{
+    // As libpq does with .pgpass: a secret that others have any right to is not trusted. The
+    // command sits in parentheses so that the error box adds nothing to it.
+    const QFileInfo file(m_filePath);
+    if (!file.exists() || isTrustedMode(file.ownerId(), file.group(), file.permissions())) {
+        return {};
+    }
+    if (m_filePath == SystemLayout::SettingsFile) {
+        return tr("The settings file %1 is open to other users, so it cannot hold the database "
+                  "password; let only root and the group %2 read it (chown root:%2 %1; chmod 640 %1)")
+            .arg(m_filePath, SystemLayout::Group);
+    }
+    return tr("The settings file %1 is open to other users, so it cannot hold the database "
+              "password; make it private (chmod 600 %1)")
+        .arg(m_filePath);
+}
+
+DatabaseConfig Settings::databaseConfig() const
+{
+    DatabaseConfig config;
+    config.settingsFile = m_filePath;
+    config.backend = value(SettingsKey::DatabaseBackend, config.backend);
+    config.path = resolvedPath(value(SettingsKey::DatabasePath, QStringLiteral("data.db")));
+    config.password = value(SettingsKey::DatabasePassword);
+    config.noPasswordReason =
+        exists()
+            ? tr("The settings file \"%1\" holds no database password (Database/Password)").arg(m_filePath)
+            : tr("The settings file \"%1\" does not exist (ctprint-admin init creates it together "
+                 "with the database)")
+                  .arg(m_filePath);
+    config.pgHost = value(SettingsKey::PostgresHost, config.pgHost);
+    const QString port = value(SettingsKey::PostgresPort, QString::number(config.pgPort));
+    bool portIsNumber = false;
+    config.pgPort = port.toInt(&portIsNumber);
+    config.pgName = value(SettingsKey::PostgresName, config.pgName);
+    config.pgUser = value(SettingsKey::PostgresUser, config.pgUser);
+
+    const QString portProblem =
+        config.isPostgreSql() && !(portIsNumber && config.pgPort > 0 && config.pgPort < 65536)
+            ? tr("PostgreSQL/Port in the settings file \"%1\" is not a port number: \"%2\"")
+                  .arg(m_filePath, port)
+            : QString();
+    for (const QString& problem :
+         {fileProblem(), config.password.isEmpty() ? QString() : privacyProblem(), portProblem}) {
+        if (!problem.isEmpty()) {
+            config.settingsProblem = problem;
+            config.password.clear();
+            break;
+        }
+    }
+    return config;
+}
+
+QString Settings::fileProblem() const
+{
+    if (!exists()) {
+        return {};
+    }
+    QFile file(m_filePath);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return tr("The settings file \"%1\" cannot be read: %2").arg(m_filePath, file.errorString());
+    }
+    const QSettings settings(m_filePath, QSettings::IniFormat);
+    if (settings.status() != QSettings::NoError) {
+        return tr("The settings file \"%1\" is not a valid settings file").arg(m_filePath);
+    }
+    // Qt's INI reader takes an unquoted ";" as the start of a comment, so Password=ab;cd would
+    // silently key the database with "ab". The value itself is never shown.
+    QString current;
+    for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
+        const QStringView text = QStringView(line).trimmed();
+        if (text.startsWith(u'[') && text.endsWith(u']')) {
+            current = text.sliced(1, text.size() - 2).trimmed().toString();
+        } else if (const QStringView value = passwordValue(text); current == u"Database" && !value.isNull() &&
+                                                                  !value.startsWith(u'"') &&
+                                                                  value.contains(u';')) {
+            return tr("The database password in the settings file \"%1\" holds a \";\", which starts a "
+                      "comment there; put the whole value in double quotes (Password=\"...\")")
+                .arg(m_filePath);
+        }
+    }
+    return {};
+}
+
+QString Settings::captionContact() const
+{
+    return value(SettingsKey::CaptionContact);
+}
+
+QString Settings::creditText() const
+{
+    return value(SettingsKey::CreditText);
+}
+
+QString Settings::creditLink() const
+{
+    return value(SettingsKey::CreditLink);
+}
+
+QString Settings::shopName() const
+{
+    // Unquoted, Qt's INI reader takes "a, b" for a list of two, which is put back together.
+    const QSettings settings(m_filePath, QSettings::IniFormat);
+    const QVariant name = settings.value(SettingsKey::ShopName.toString(), DefaultShopName.toString());
+    return name.typeId() == QMetaType::QStringList ? name.toStringList().join(QStringLiteral(", "))
+                                                   : name.toString();
+}
+
+QString Settings::shopNameProblem(const QString& name)
+{
+    if (name.trimmed().isEmpty()) {
+        return QStringLiteral("The shop name is empty; give the name every receipt is headed with");
+    }
+    for (const QChar c : name) {
+        if (c.category() == QChar::Other_Control || c == QChar::LineSeparator ||
+            c == QChar::ParagraphSeparator) {
+            return QStringLiteral("The shop name holds a line break or another control character; it is "
+                                  "printed on one line");
+        }
+    }
+    if (const qsizetype length = name.toUcs4().size(); length > MaxShopNameLength) {
+        return QStringLiteral("The shop name \"%1\" is %2 characters long; it may have at most %3")
+            .arg(name)
+            .arg(length)
+            .arg(MaxShopNameLength);
+    }
+    return {};
+}
+
+QString Settings::pdfDirectory() const
+{
+    const QString directory = value(SettingsKey::PdfDirectory);
+    return directory.isEmpty() ? QString() : resolvedPath(directory);
+}
+
+PrinterConfig Settings::printerConfig() const
+{
+    PrinterConfig config;
+    config.pdfDirectory = pdfDirectory();
+    const QString device = value(SettingsKey::PrinterDevice);
+    const bool network = device.startsWith(u"socket://", Qt::CaseInsensitive);
+    config.device = device.isEmpty() || network ? device : resolvedPath(device);
+
+    const QString dots = value(SettingsKey::PrinterDots, QString::number(config.dots));
+    bool dotsIsNumber = false;
+    config.dots = dots.toInt(&dotsIsNumber);
+    const QString cut = value(SettingsKey::PrinterCut, QStringLiteral("none")).toLower();
+    if (cut == u"partial") {
+        config.cut = PrinterConfig::Cut::Partial;
+    } else if (cut == u"full") {
+        config.cut = PrinterConfig::Cut::Full;
+    }
+
+    // A raster row is a whole number of bytes, one bit a dot.
+    if (!dotsIsNumber || config.dots < 8 || config.dots > PrinterConfig::MaxDots || config.dots % 8 != 0) {
+        config.problem =
+            tr("Printer/Dots in the settings file \"%1\" is not a printable width in dots (a multiple of "
+               "8 up to %2, such as 384 or 576): \"%3\"")
+                .arg(m_filePath)
+                .arg(PrinterConfig::MaxDots)
+                .arg(dots);
+        config.dots = PrinterConfig::DefaultDots;
+    } else if (cut != u"none" && cut != u"partial" && cut != u"full") {
+        config.problem = tr("Printer/Cut in the settings file \"%1\" is none, partial or full, not \"%2\"")
+                             .arg(m_filePath, value(SettingsKey::PrinterCut));
+    }
+    return config;
+}
+
+BackupConfig Settings::backupConfig() const
+{
+    BackupConfig config;
+    const QString folder = value(SettingsKey::BackupFolder);
+    if (!folder.isEmpty()) {
+        config.folder = resolvedPath(folder);
+    } else if (m_filePath == SystemLayout::SettingsFile) {
+        config.folder = SystemLayout::BackupFolder.toString();
+    } else {
+        config.folder = resolvedPath(QStringLiteral("backups"));
+    }
+    const QString keep = value(SettingsKey::BackupKeep, QString::number(config.keep));
+    bool keepIsNumber = false;
+    config.keep = keep.toInt(&keepIsNumber);
+    if (!keepIsNumber || config.keep < 1) {
+        config.problem = QStringLiteral("Backup/Keep in the settings file \"%1\" is not a number of backups "
+                                        "to keep (1 or more): \"%2\"")
+                             .arg(m_filePath, keep);
+        config.keep = BackupConfig::DefaultKeep;
+    }
+    return config;
+}
+
+void Settings::setValue(QStringView key, const QString& value)
+{
+    if (!exists()) {
+        createPrivateFile();
+    }
+    QSettings settings(m_filePath, QSettings::IniFormat);
+    settings.setValue(key.toString(), value);
+    settings.sync();
+    if (settings.status() != QSettings::NoError) {
+        throw Error(QStringLiteral("Cannot write the settings file \"%1\"").arg(m_filePath));
+    }
+}
+
+QString Settings::value(QStringView key, const QString& fallback) const
+{
+    const QSettings settings(m_filePath, QSettings::IniFormat);
+    return settings.value(key.toString(), fallback).toString();
+}
+
+QString Settings::resolvedPath(const QString& path) const
+{
+    // The system's file lies in /etc, its data does not: its relative paths start from the data folder.
+    const QDir base = m_filePath == SystemLayout::SettingsFile ? QDir(SystemLayout::DataFolder.toString())
+                                                               : QFileInfo(m_filePath).dir();
+    return base.absoluteFilePath(path);
+}
+
+void Settings::createPrivateFile() const
+{
+    // Created owner-only before anything is written, so the password is never readable by others.
+    QFile file(m_filePath);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, OwnerOnly)) {
+        throw Error(
+            QStringLiteral("Cannot create the settings file %1: %2").arg(m_filePath, file.errorString()));
+    }
+}

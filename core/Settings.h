@@ -1,0 +1,102 @@
+#pragma once
+
+#include "core/BackupConfig.h"
+#include "core/DatabaseConfig.h"
+#include "core/PrinterConfig.h"
+
+#include <QCoreApplication>
+#include <QFileDevice>
+#include <QString>
+
+// The keys of the settings file, "Section/Key".
+namespace SettingsKey {
+inline constexpr QStringView DatabaseBackend = u"Database/Backend";
+inline constexpr QStringView DatabasePath = u"Database/Path";
+inline constexpr QStringView DatabasePassword = u"Database/Password";
+inline constexpr QStringView PostgresHost = u"PostgreSQL/Host";
+inline constexpr QStringView PostgresPort = u"PostgreSQL/Port";
+inline constexpr QStringView PostgresName = u"PostgreSQL/Name";
+inline constexpr QStringView PostgresUser = u"PostgreSQL/User";
+inline constexpr QStringView CaptionContact = u"Vendor/CaptionContact";
+inline constexpr QStringView CreditText = u"Vendor/CreditText";
+inline constexpr QStringView CreditLink = u"Vendor/CreditLink";
+inline constexpr QStringView PdfDirectory = u"Printer/PdfDirectory";
+inline constexpr QStringView PrinterDevice = u"Printer/Device";
+inline constexpr QStringView PrinterDots = u"Printer/Dots";
+inline constexpr QStringView PrinterCut = u"Printer/Cut";
+inline constexpr QStringView BackupFolder = u"Backup/Folder";
+inline constexpr QStringView BackupKeep = u"Backup/Keep";
+inline constexpr QStringView ShopName = u"Desk/ShopName";
+} // namespace SettingsKey
+
+// Where a program looks for its settings file; a value of its own, so that tests never touch the
+// system's file.
+struct SettingsLocations
+{
+    QString programFolder;   // the folder of the running executable
+    QString installedFolder; // the folder the package installs the programs to
+    QString systemFile;      // the installed system's settings file
+
+    static SettingsLocations ofThisProgram();
+};
+
+// The program's settings file (INI, UTF-8). Relative paths in it are taken from the folder that
+// holds the file, or for the installed system's file from its data folder. The file carries the database
+// password, so it is created readable by its owner only, and a password in a file that others can read is not
+// used.
+class Settings
+{
+    Q_DECLARE_TR_FUNCTIONS(Settings)
+
+public:
+    explicit Settings(QString filePath);
+
+    // ctprint.ini beside the executable when it is there (portable copies, tests), otherwise the
+    // system's file. When neither exists, the one to create: the system's for a program run from
+    // where the package installs it, the one beside it for any other copy.
+    static QString lookupFilePath(const SettingsLocations& locations);
+    static QString defaultFilePath();
+
+    // Whether a file of this owner, group and mode may hold the password: private to its owner,
+    // or as an installed desk keeps it, owned by root and readable by the desk users' group only
+    // (0640 or less, as PostgreSQL trusts a root-owned key file). Never when others may read it.
+    static bool isTrustedMode(uint ownerId, const QString& groupName, QFileDevice::Permissions permissions);
+
+    const QString& filePath() const { return m_filePath; }
+    bool exists() const;
+    // Why the file may not hold a password (its group or others have rights to it); empty when
+    // it is private or does not exist yet.
+    QString privacyProblem() const;
+
+    DatabaseConfig databaseConfig() const;
+    QString captionContact() const;
+    QString creditText() const;
+    QString creditLink() const;
+    // The name every receipt is headed with; the shipped one when the file sets none.
+    QString shopName() const;
+    static constexpr QStringView DefaultShopName = u"澄岚酒店";
+    static constexpr int MaxShopNameLength = 40;
+    // Why a name cannot be the shop name (empty, blank, a line break, longer than
+    // MaxShopNameLength characters); empty when it can.
+    static QString shopNameProblem(const QString& name);
+    // Folder for PDF receipts; empty when receipts go to the system's default printer.
+    QString pdfDirectory() const;
+    // The receipts' destination: PDF folder, receipt printer, or the CUPS default.
+    PrinterConfig printerConfig() const;
+    // The dated backups' folder (by default backups/ beside the file, or /var/backups/ctprint for
+    // the installed system's file) and how many copies to keep.
+    BackupConfig backupConfig() const;
+
+    // Writes one value, creating the file (owner-only) when it is missing. Only ctprint-admin writes
+    // settings, so its messages are plain English.
+    void setValue(QStringView key, const QString& value);
+
+private:
+    QString value(QStringView key, const QString& fallback = {}) const;
+    QString resolvedPath(const QString& path) const;
+    // Why the file cannot be used as it stands: unreadable, not INI, a password cut short.
+    QString fileProblem() const;
+    void createPrivateFile() const;
+
+    QString m_filePath;
+};

@@ -1,0 +1,849 @@
+#include "store/sqlcipher/SqlCipherStore.h"
+
+#include "core/Error.h"
+#include "store/TicketRowReader.h"
+#include "store/sqlcipher/LikeMatch.h"
+#include "store/sqlcipher/Pbkdf2.h"
+#include "store/sqlcipher/SqlCipherCalls.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
+#include <QThread>
+
+#include <algorithm>
+#include <array>
+#include <limits>
+
+using namespace SqlCipherCalls;
+
+namespace {
+
+// Inside SQLite a statement waits only briefly for a lock: the desk must not freeze.
+constexpr int BusyTimeoutMs = 50;
+// How long a write waits for another program's write lock (another desk's commit, a backup, the
+// sqlcipher tool), retried between event pumps so that the window goes on meanwhile.
+constexpr int WriteLockWaitMs = 5000;
+constexpr int WriteLockRetryMs = 20;
+// No query runs longer than this; while one runs, events are pumped about this often.
+constexpr int QueryLimitMs = 5000;
+// Only one thread at a time uses the store's connection (the GUI thread, once it has it), so
+// SQLite's lock around every call is not needed.
+constexpr int ConnectionFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
+constexpr int QueryPumpMs = 30;
+// The virtual machine steps between two looks at the clock: some microseconds.
+constexpr int ProgressSteps = 1000;
+
+// 日期 is NOCASE so that the default, case-insensitive LIKE on it can be served by the index.
+constexpr const char* SchemaSql = "CREATE TABLE xiaoshou ("
+                                  " 房间号 TEXT,"
+                                  " 车牌号 TEXT,"
+                                  " 服务员 TEXT,"
+                                  " 日期 TEXT COLLATE NOCASE,"
+                                  " 时间 TEXT);"
+                                  "CREATE INDEX xiaoshou_date ON xiaoshou (日期);";
+
+// A record of each reprint: which ticket (its rowid) and when. A database made before reprints
+// existed gets the table at its first reprint.
+constexpr const char* ReprintTableSql =
+    "CREATE TABLE IF NOT EXISTS xiaoshou_buda ("
+    " 票号 INTEGER NOT NULL,"
+    " 日期 TEXT,"
+    " 时间 TEXT);"
+    "CREATE INDEX IF NOT EXISTS xiaoshou_buda_ticket ON xiaoshou_buda (票号);";
+constexpr const char* HasReprintTableSql =
+    "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'xiaoshou_buda'";
+constexpr const char* ReprintCountsSql = "SELECT 票号, count(*) FROM xiaoshou_buda GROUP BY 票号";
+constexpr const char* TicketByIdSql = "SELECT 房间号,车牌号,服务员,日期,时间 FROM xiaoshou WHERE rowid = ?1";
+// The ids of the rows whose date lies in a prefix's range, as text or as BLOB (see DayQueryPlan).
+constexpr const char* ExportBoundsSql =
+    "SELECT min(id), max(id) FROM ("
+    "SELECT rowid AS id FROM xiaoshou WHERE 日期 >= ?1 AND 日期 < ?2 UNION ALL "
+    "SELECT rowid FROM xiaoshou WHERE 日期 >= CAST(?1 AS BLOB) AND 日期 < CAST(?2 AS BLOB))";
+// About how many rows a prefix's range holds: a range's tickets lie together in issue order, so
+// the ids of its first and last index entries (two seeks) span about as many.
+constexpr const char* RowSpanSql =
+    "SELECT (SELECT rowid FROM xiaoshou WHERE 日期 >= ?1 AND 日期 < ?2 ORDER BY 日期 DESC LIMIT 1) - "
+    "(SELECT rowid FROM xiaoshou WHERE 日期 >= ?1 AND 日期 < ?2 ORDER BY 日期 LIMIT 1)";
+// The most rows reserved on such an estimate: a clock set back can make the span far too large.
+constexpr qsizetype MaxReservedRows = 1 << 16;
+constexpr const char* ExportSql = "SELECT rowid,房间号,车牌号,服务员,日期,时间 FROM xiaoshou"
+                                  " WHERE rowid BETWEEN ?3 AND ?4 AND +日期 LIKE ?1 AND +车牌号 LIKE ?2"
+                                  " ORDER BY rowid";
+constexpr const char* InsertReprintSql = "INSERT INTO xiaoshou_buda (票号,日期,时间) VALUES (?1,?2,?3)";
+
+constexpr const char* ColumnCheckSql = "SELECT 房间号,车牌号,服务员,日期,时间 FROM xiaoshou";
+constexpr const char* InsertSql =
+    "INSERT INTO xiaoshou (房间号,车牌号,服务员,日期,时间) VALUES (?1,?2,?3,?4,?5)";
+// rowid is the issue order, in which the day query returns its rows.
+constexpr const char* DayQuerySelect = "SELECT rowid,房间号,车牌号,服务员,日期,时间 FROM xiaoshou WHERE ";
+
+// SQLite plans `column LIKE ?` again whenever the bound pattern changes, since its LIKE
+// optimization depends on the value. The day query does that optimization itself instead, with
+// statements planned once: "+" keeps each LIKE out of SQLite's own, and the date pattern's index
+// range is bound as parameters.
+
+// How the statement finds a date pattern's rows.
+enum class DateSearch
+{
+    // The pattern is a literal prefix and one "%": the prefix's range holds exactly the texts that
+    // match, as in SQLite's own plan.
+    PrefixRange,
+    // The prefix's range holds every match; LIKE picks them out.
+    PrefixRangeAndLike,
+    // No literal prefix: every row is read.
+    Scan,
+};
+
+// Where a LIKE pattern's literal prefix ends: at its first wildcard, at a NUL, where LIKE ends
+// the pattern, or at a U+FFFD, U+FFFE or U+FFFF, which LIKE all reads as U+FFFD, so that each
+// matches the others.
+qsizetype likePrefixSize(QByteArrayView pattern)
+{
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        const char c = pattern.at(i);
+        if (c == '%' || c == '_' || c == '\0') {
+            return i;
+        }
+        const QByteArrayView rest = pattern.sliced(i);
+        if (rest.size() >= 3 && rest.startsWith("\xEF\xBF") && uchar(rest.at(2)) >= 0xBD) {
+            return i;
+        }
+    }
+    return pattern.size();
+}
+
+struct DayQueryPlan
+{
+    DateSearch date = DateSearch::Scan;
+    // A plate pattern of only "%" matches every plate that is not NULL.
+    bool anyPlate = false;
+    // The range of 日期 that holds every match of the prefix. 日期 is NOCASE, which compares ASCII
+    // letters folded to lower case, then bytes: the range runs from the prefix in upper case to
+    // the prefix in lower case with its last byte raised. Compared as BLOBs, byte by byte, the same
+    // bounds hold the BLOBs whose bytes LIKE reads as a match.
+    QByteArray from;
+    QByteArray until;
+
+    std::size_t statementIndex() const { return std::size_t(date) * 2 + (anyPlate ? 1 : 0); }
+};
+
+DayQueryPlan planDayQuery(const QByteArray& datePattern, const QByteArray& platePattern)
+{
+    DayQueryPlan plan;
+    plan.anyPlate = !platePattern.isEmpty() &&
+                    std::all_of(platePattern.cbegin(), platePattern.cend(), [](char c) { return c == '%'; });
+    const qsizetype prefixSize = likePrefixSize(datePattern);
+    if (prefixSize == 0) {
+        return plan;
+    }
+    const QByteArray prefix = datePattern.left(prefixSize);
+    plan.from = prefix.toUpper();
+    plan.until = prefix.toLower();
+    // UTF-8 has no byte 0xFF: the last byte can always be raised. After '@' comes 'A', which
+    // NOCASE reads as 'a', so that range holds more than the prefix's texts.
+    const char last = plan.until.back();
+    plan.until.back() = char(last + 1);
+    const QByteArrayView rest = QByteArrayView(datePattern).sliced(prefixSize);
+    const bool onePercentLast = rest.startsWith('%') && (rest.size() == 1 || rest.at(1) == '\0');
+    plan.date = onePercentLast && last != '@' ? DateSearch::PrefixRange : DateSearch::PrefixRangeAndLike;
+    return plan;
+}
+
+// A day query's patterns in the UTF-8 the statements bind, with the plan they give.
+struct DayPatterns
+{
+    DayPatterns(const QString& datePattern, const QString& platePattern)
+        : date(datePattern.toUtf8())
+        , plate(platePattern.toUtf8())
+        , plan(planDayQuery(date, plate))
+    {}
+
+    QByteArray date;
+    QByteArray plate;
+    DayQueryPlan plan;
+};
+
+// The day query's parts, run one after the other: the TEXT dates of a prefix's range, then its
+// BLOB dates (a seek that finds nothing in a desk's own database). Two statements cost less than
+// one UNION ALL of both. The date pattern is ?1, the plate pattern ?2, the range ?3 to ?4.
+QList<QByteArray> dayQueryParts(DateSearch date, bool anyPlate)
+{
+    // A plate pattern of only "%" matches any plate but NULL, which the reading loop skips: that
+    // costs less there than a test in the statement.
+    const QByteArray plate = anyPlate ? QByteArray() : QByteArray(" AND +车牌号 LIKE ?2");
+    const QByteArray select = DayQuerySelect;
+    const QByteArray blobRange =
+        select + "日期 >= CAST(?3 AS BLOB) AND 日期 < CAST(?4 AS BLOB) AND +日期 LIKE ?1" + plate;
+    switch (date) {
+    case DateSearch::PrefixRange:
+        return {select + "日期 >= ?3 AND 日期 < ?4" + plate, blobRange};
+    case DateSearch::PrefixRangeAndLike:
+        return {select + "日期 >= ?3 AND 日期 < ?4 AND +日期 LIKE ?1" + plate, blobRange};
+    case DateSearch::Scan:
+        break;
+    }
+    return {select + "+日期 LIKE ?1" + plate};
+}
+
+// SQLCipher 3's page key: PBKDF2-HMAC-SHA1 of the passphrase and the file's first 16 bytes.
+constexpr int KdfIterations = 64000;
+constexpr int KeyBytes = 32;
+constexpr qsizetype SaltBytes = 16;
+
+// The salt at the start of an open SQLCipher file, read through SQLite's own descriptor: opening
+// and closing the file beside SQLite would drop every lock this process holds on it (POSIX locks
+// belong to the process), leaving another program free to checkpoint and delete the WAL under a
+// connection still using it. Empty when the file has no salt yet or cannot be read (SQLite then
+// says what is wrong with it).
+QByteArray fileSalt(sqlite3* db)
+{
+    sqlite3_file* file = nullptr;
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file ||
+        !file->pMethods) {
+        return {};
+    }
+    QByteArray salt(SaltBytes, Qt::Uninitialized);
+    if (file->pMethods->xRead(file, salt.data(), int(salt.size()), 0) != SQLITE_OK) {
+        return {};
+    }
+    return salt;
+}
+
+// SQLCipher's form of a raw key, x'…' in hex, which it uses as the page key without deriving.
+QByteArray rawKeySpec(QByteArray key)
+{
+    QByteArray spec = "x'" + key.toHex() + "'";
+    key.fill('\0');
+    return spec;
+}
+
+// A file that does not open as a ticket database: what that means for the desk, SQLite's own text
+// after it.
+[[noreturn]] void throwOpenError(const QString& path, int code, const QString& sqliteText)
+{
+    const QString file = QDir::toNativeSeparators(path);
+    const int primary = code & 0xff;
+    if (primary == SQLITE_NOTADB) {
+        throw Error(SqlCipherStore::tr("The database password is wrong, or this is not the program's "
+                                       "database (%1)")
+                        .arg(sqliteText));
+    }
+    if (primary == SQLITE_CANTOPEN && !QFileInfo::exists(path)) {
+        throw Error(SqlCipherStore::tr("The database file \"%1\" does not exist; ctprint-admin init creates "
+                                       "it (%2)")
+                        .arg(file, sqliteText));
+    }
+    if (primary == SQLITE_CANTOPEN) {
+        throw Error(SqlCipherStore::tr("The database file \"%1\" cannot be opened; this user must be able to "
+                                       "read and write it and its folder (%2)")
+                        .arg(file, sqliteText));
+    }
+    throw Error(failureText(code, sqliteText));
+}
+
+[[noreturn]] void throwOpenError(const QString& path, sqlite3* db)
+{
+    throwOpenError(path, sqlite3_extended_errcode(db), QString::fromUtf8(sqlite3_errmsg(db)));
+}
+
+// The file opened, not yet keyed; the handle is closed even when the open failed.
+SqlCipherConnection openFile(const QString& path, int openFlags)
+{
+    sqlite3* handle = nullptr;
+    const int opened = sqlite3_open_v2(path.toUtf8().constData(), &handle, openFlags, nullptr);
+    SqlCipherConnection db(handle);
+    if (opened != SQLITE_OK) {
+        if (db) {
+            throwOpenError(path, db.get());
+        }
+        throwOpenError(path, opened, QString::fromUtf8(sqlite3_errstr(opened)));
+    }
+    sqlite3_busy_timeout(db.get(), BusyTimeoutMs);
+    return db;
+}
+
+// Neither the open nor the key reads the file: the first statement proves the key. Each committed
+// ticket is on disk before the commit returns. SQLite's result code, its message on the handle.
+int proveKey(sqlite3* db)
+{
+    const int proved = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    return proved == SQLITE_OK ? sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr)
+                               : proved;
+}
+
+// Leaves a cached statement ready for its next use, whatever happened in between.
+class StatementReset
+{
+    Q_DISABLE_COPY(StatementReset)
+
+public:
+    explicit StatementReset(sqlite3_stmt* statement)
+        : m_statement(statement)
+    {}
+    ~StatementReset()
+    {
+        sqlite3_reset(m_statement);
+        sqlite3_clear_bindings(m_statement);
+    }
+
+private:
+    sqlite3_stmt* m_statement;
+};
+
+class SqlCipherStagedTicket : public StagedTicket
+{
+    Q_DISABLE_COPY(SqlCipherStagedTicket)
+
+public:
+    SqlCipherStagedTicket(sqlite3* db, qint64 rowId)
+        : m_db(db)
+        , m_rowId(rowId)
+    {}
+
+    qint64 rowId() const override { return m_rowId; }
+
+    ~SqlCipherStagedTicket() override
+    {
+        // A failed COMMIT may already have ended the transaction; only roll back one that is open.
+        if (!m_committed && !sqlite3_get_autocommit(m_db)) {
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        }
+    }
+
+    void commit() override
+    {
+        // A second COMMIT could end a later ticket's transaction.
+        if (m_committed) {
+            throw Error(SqlCipherStore::tr("The ticket has already been committed"));
+        }
+        execute(m_db, "COMMIT");
+        m_committed = true;
+    }
+
+private:
+    sqlite3* m_db;
+    qint64 m_rowId;
+    bool m_committed = false;
+};
+
+void removeDatabaseFiles(const QString& path)
+{
+    for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
+        QFile::remove(path + suffix);
+    }
+}
+} // namespace
+
+SqlCipherStore::SqlCipherStore(DatabaseConfig config)
+    : m_config(std::move(config))
+{}
+
+SqlCipherStore::~SqlCipherStore() = default;
+
+SqlCipherConnection SqlCipherStore::openKeyed(const DatabaseConfig& config, int openFlags)
+{
+    if (!config.settingsProblem.isEmpty()) {
+        throw Error(config.settingsProblem);
+    }
+    // SQLCipher refuses an empty key without a message: say where the key is missing.
+    if (config.password.isEmpty()) {
+        throw Error(config.noPasswordReason);
+    }
+    const QByteArray passphrase = config.password.toUtf8();
+    // The page key is derived here, as SQLCipher would but in a third of the time. A file without
+    // its salt yet (a new database) or one that the key does not open (made with other cipher
+    // settings, or a wrong passphrase, whose error then comes from SQLCipher as always) is keyed
+    // with the passphrase.
+    Connection db = openFile(config.path, openFlags);
+    if (const QByteArray salt = fileSalt(db.get()); !salt.isEmpty()) {
+        QByteArray spec = rawKeySpec(pbkdf2HmacSha1(passphrase, salt, KdfIterations, KeyBytes));
+        const int keyed = sqlite3_key(db.get(), spec.constData(), int(spec.size()));
+        spec.fill('\0');
+        if (keyed == SQLITE_OK && proveKey(db.get()) == SQLITE_OK) {
+            return db;
+        }
+        if (sqlite3_errcode(db.get()) != SQLITE_NOTADB) {
+            throwOpenError(config.path, db.get());
+        }
+        // A handle keyed once is not keyed again: the passphrase gets a new one.
+        db = openFile(config.path, openFlags);
+    }
+    if (sqlite3_key(db.get(), passphrase.constData(), int(passphrase.size())) != SQLITE_OK) {
+        throwLastError(db.get());
+    }
+    if (proveKey(db.get()) != SQLITE_OK) {
+        throwOpenError(config.path, db.get());
+    }
+    return db;
+}
+
+QString SqlCipherStore::createDatabase(const DatabaseConfig& config,
+                                       const std::function<void()>& beforeFinish)
+{
+    if (!config.settingsProblem.isEmpty()) {
+        throw Error(config.settingsProblem);
+    }
+    if (config.password.isEmpty()) {
+        throw Error(QStringLiteral("The database password is empty"));
+    }
+    if (QFileInfo(config.path).exists() || QFileInfo(config.path).isSymLink()) {
+        throw Error(
+            QStringLiteral("The database file %1 already exists; it is not overwritten").arg(config.path));
+    }
+    // Created exclusively and owner-only; SQLite gives its WAL files the same mode.
+    QFile file(config.path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                   QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        throw Error(
+            QStringLiteral("Cannot create the database file %1: %2").arg(config.path, file.errorString()));
+    }
+    file.close();
+    try {
+        Connection db = openKeyed(config, SQLITE_OPEN_READWRITE);
+        Statement journalMode = prepare(db.get(), "PRAGMA journal_mode=WAL");
+        if (sqlite3_step(journalMode.get()) != SQLITE_ROW) {
+            throwLastError(db.get());
+        }
+        if (columnText(journalMode.get(), 0) != QStringLiteral("wal")) {
+            throw Error(QStringLiteral("The database %1 cannot use WAL journal mode").arg(config.path));
+        }
+        journalMode.reset();
+        execute(db.get(), "BEGIN");
+        execute(db.get(), SchemaSql);
+        execute(db.get(), ReprintTableSql);
+        execute(db.get(), "COMMIT");
+        if (beforeFinish) {
+            beforeFinish();
+        }
+    } catch (...) {
+        removeDatabaseFiles(config.path);
+        throw;
+    }
+    return QStringLiteral("SQLCipher database %1").arg(config.path);
+}
+
+QStringList SqlCipherStore::quickCheck(const DatabaseConfig& config, const std::atomic<bool>& cancelled)
+{
+    Connection db;
+    try {
+        db = openKeyed(config, SQLITE_OPEN_READONLY);
+    } catch (const Error&) {
+        return {};
+    }
+    sqlite3_progress_handler(
+        db.get(), ProgressSteps,
+        [](void* flag) { return static_cast<const std::atomic<bool>*>(flag)->load() ? 1 : 0; },
+        const_cast<std::atomic<bool>*>(&cancelled));
+    QStringList problems;
+    try {
+        // The check reads each page about once: a cache of 256 KiB serves it as fast as the
+        // default 2 MiB, which the desk would otherwise carry while it runs.
+        execute(db.get(), "PRAGMA cache_size=-256");
+        Statement check = prepare(db.get(), "PRAGMA quick_check");
+        int stepped = SQLITE_OK;
+        while ((stepped = sqlite3_step(check.get())) == SQLITE_ROW) {
+            problems << columnText(check.get(), 0);
+        }
+        if (stepped == SQLITE_INTERRUPT) {
+            return {};
+        }
+        if (stepped != SQLITE_DONE) {
+            problems = {QString::fromUtf8(sqlite3_errmsg(db.get()))};
+        }
+    } catch (const Error& error) {
+        problems = {error.message()};
+    }
+    if (problems == QStringList{QStringLiteral("ok")}) {
+        return {};
+    }
+    return checkFindingLines(problems);
+}
+
+QByteArray SqlCipherStore::dayQueryStatement(const QString& datePattern, const QString& platePattern)
+{
+    const DayQueryPlan plan = planDayQuery(datePattern.toUtf8(), platePattern.toUtf8());
+    return dayQueryParts(plan.date, plan.anyPlate).join(" UNION ALL ");
+}
+
+void SqlCipherStore::startConnecting()
+{
+    if (isConnected() || m_connecting.valid()) {
+        return;
+    }
+    // Handed over through the future, so one thread at a time uses the connection.
+    m_connecting =
+        std::async(std::launch::async, [config = m_config] { return openKeyed(config, ConnectionFlags); });
+}
+
+void SqlCipherStore::openConnection()
+{
+    // The one connection stays open for the life of the store.
+    if (isConnected()) {
+        return;
+    }
+    // A failed start is not kept: the next attempt connects again, as without one.
+    Connection db = m_connecting.valid() ? m_connecting.get() : openKeyed(m_config, ConnectionFlags);
+    if (sqlite3_create_function_v2(db.get(), "like", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, this,
+                                   &SqlCipherStore::likeFunction, nullptr, nullptr, nullptr) != SQLITE_OK) {
+        throwLastError(db.get());
+    }
+    sqlite3_progress_handler(db.get(), ProgressSteps, &SqlCipherStore::onProgress, this);
+    m_db = std::move(db);
+}
+
+int SqlCipherStore::onProgress(void* store)
+{
+    return static_cast<SqlCipherStore*>(store)->queryGoesOn() ? 0 : 1;
+}
+
+void SqlCipherStore::likeFunction(sqlite3_context* context, int, sqlite3_value** arguments)
+{
+    const auto* pattern = reinterpret_cast<const char*>(sqlite3_value_text(arguments[0]));
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(arguments[1]));
+    if (!pattern || !text) {
+        sqlite3_result_null(context);
+        return;
+    }
+    // The pattern is a bound parameter: read once, it is kept with the statement for every row.
+    const QByteArrayView textBytes(text, sqlite3_value_bytes(arguments[1]));
+    bool matches = false;
+    if (const auto* kept = static_cast<const LikePattern*>(sqlite3_get_auxdata(context, 0))) {
+        matches = kept->matches(textBytes);
+    } else {
+        auto read = std::make_unique<LikePattern>(QByteArrayView(pattern, sqlite3_value_bytes(arguments[0])));
+        matches = read->matches(textBytes);
+        sqlite3_set_auxdata(context, 0, read.release(),
+                            [](void* data) { delete static_cast<LikePattern*>(data); });
+    }
+    // A long text makes one call long: the query's time is looked at after each.
+    if (!static_cast<SqlCipherStore*>(sqlite3_user_data(context))->queryGoesOn()) {
+        sqlite3_result_error(context, "interrupted", -1);
+        return;
+    }
+    sqlite3_result_int(context, matches ? 1 : 0);
+}
+
+bool SqlCipherStore::queryGoesOn()
+{
+    if (!m_queryRunning) {
+        return true;
+    }
+    if (m_query.hasExpired()) {
+        m_queryTimedOut = true;
+        return false;
+    }
+    // The store refuses any use from the handlers run here: SQLite's connection is mid-statement.
+    if (m_sincePump.hasExpired(QueryPumpMs)) {
+        pumpEvents();
+        m_sincePump.restart();
+    }
+    return true;
+}
+
+SqlCipherStore::BusyScope::BusyScope(SqlCipherStore& store)
+    : m_store(store)
+{
+    if (m_store.m_busy) {
+        throw Error(SqlCipherStore::tr("The database is busy with another request; try again in a moment"));
+    }
+    m_store.m_busy = true;
+}
+
+SqlCipherStore::BusyScope::~BusyScope()
+{
+    m_store.m_busy = false;
+}
+
+void SqlCipherStore::beginWrite()
+{
+    const QDeadlineTimer deadline(WriteLockWaitMs);
+    for (;;) {
+        const int begun = sqlite3_exec(m_db.get(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        if (begun == SQLITE_OK) {
+            return;
+        }
+        if (begun != SQLITE_BUSY || deadline.hasExpired()) {
+            throwLastError(m_db.get());
+        }
+        // Another program holds the write lock. Waiting here, outside SQLite, lets the window
+        // repaint and its clock tick; nothing run meanwhile may use this store (it is busy).
+        pumpEvents();
+        QThread::msleep(WriteLockRetryMs);
+    }
+}
+
+bool SqlCipherStore::isConnected() const
+{
+    return bool(m_db);
+}
+
+void SqlCipherStore::openTicketTable()
+{
+    if (!isConnected()) {
+        openConnection();
+    }
+    m_insert.reset();
+    // Preparing reads only the schema: a missing table or column fails here, no ticket is read. A
+    // busy or unreadable file keeps SQLite's own message.
+    try {
+        prepare(m_db.get(), ColumnCheckSql);
+        m_insert = prepare(m_db.get(), InsertSql);
+    } catch (const Error& error) {
+        if (sqlite3_errcode(m_db.get()) != SQLITE_ERROR) {
+            throw;
+        }
+        throw Error(tr("The database \"%1\" has no ticket table the desk can use; ctprint-admin check says "
+                       "what is wrong (%2)")
+                        .arg(QDir::toNativeSeparators(m_config.path), error.message()));
+    }
+}
+
+bool SqlCipherStore::isTicketTableOpen() const
+{
+    return bool(m_insert);
+}
+
+std::unique_ptr<StagedTicket> SqlCipherStore::stageTicket(const TicketRecord& ticket)
+{
+    const BusyScope busy(*this);
+    if (!isTicketTableOpen()) {
+        openTicketTable();
+    }
+    beginWrite();
+    try {
+        const StatementReset reset(m_insert.get());
+        bindText(m_insert.get(), 1, ticket.room);
+        bindText(m_insert.get(), 2, ticket.plate);
+        bindText(m_insert.get(), 3, ticket.attendant);
+        bindText(m_insert.get(), 4, ticket.date);
+        bindText(m_insert.get(), 5, ticket.time);
+        if (sqlite3_step(m_insert.get()) != SQLITE_DONE) {
+            throwLastError(m_db.get());
+        }
+    } catch (...) {
+        sqlite3_exec(m_db.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+    return std::make_unique<SqlCipherStagedTicket>(m_db.get(), sqlite3_last_insert_rowid(m_db.get()));
+}
+
+void SqlCipherStore::removeTicket(qint64 rowId)
+{
+    removeRow("DELETE FROM xiaoshou WHERE rowid = ?1", rowId);
+}
+
+void SqlCipherStore::removeReprint(qint64 reprintRowId)
+{
+    removeRow("DELETE FROM xiaoshou_buda WHERE rowid = ?1", reprintRowId);
+}
+
+void SqlCipherStore::removeRow(const char* deleteSql, qint64 rowId)
+{
+    const BusyScope busy(*this);
+    if (!isConnected()) {
+        openConnection();
+    }
+    Statement remove = prepare(m_db.get(), deleteSql);
+    beginWrite();
+    try {
+        sqlite3_bind_int64(remove.get(), 1, rowId);
+        if (sqlite3_step(remove.get()) != SQLITE_DONE) {
+            throwLastError(m_db.get());
+        }
+        remove.reset();
+        execute(m_db.get(), "COMMIT");
+    } catch (...) {
+        if (!sqlite3_get_autocommit(m_db.get())) {
+            sqlite3_exec(m_db.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+        }
+        throw;
+    }
+}
+
+StagedReprint SqlCipherStore::stageReprint(qint64 ticketRowId, const QString& date, const QString& time)
+{
+    const BusyScope busy(*this);
+    if (!isConnected()) {
+        openConnection();
+    }
+    beginWrite();
+    StagedReprint staged;
+    try {
+        execute(m_db.get(), ReprintTableSql);
+        Statement read = prepare(m_db.get(), TicketByIdSql);
+        sqlite3_bind_int64(read.get(), 1, ticketRowId);
+        const int stepped = sqlite3_step(read.get());
+        if (stepped == SQLITE_DONE) {
+            throw Error(tr("The ticket is no longer in the database"));
+        }
+        if (stepped != SQLITE_ROW) {
+            throwLastError(m_db.get());
+        }
+        staged.ticket = {columnText(read.get(), 0), columnText(read.get(), 1), columnText(read.get(), 2),
+                         columnText(read.get(), 3), columnText(read.get(), 4)};
+        read.reset();
+        Statement insert = prepare(m_db.get(), InsertReprintSql);
+        sqlite3_bind_int64(insert.get(), 1, ticketRowId);
+        bindText(insert.get(), 2, date);
+        bindText(insert.get(), 3, time);
+        if (sqlite3_step(insert.get()) != SQLITE_DONE) {
+            throwLastError(m_db.get());
+        }
+    } catch (...) {
+        sqlite3_exec(m_db.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+    staged.record =
+        std::make_unique<SqlCipherStagedTicket>(m_db.get(), sqlite3_last_insert_rowid(m_db.get()));
+    return staged;
+}
+
+QHash<qint64, int> SqlCipherStore::reprintCounts()
+{
+    const BusyScope busy(*this);
+    if (!isConnected()) {
+        openConnection();
+    }
+    QHash<qint64, int> counts;
+    if (firstColumn(m_db.get(), HasReprintTableSql).value(0) == u"0") {
+        return counts;
+    }
+    const Statement statement = prepare(m_db.get(), ReprintCountsSql);
+    int stepped = SQLITE_OK;
+    while ((stepped = sqlite3_step(statement.get())) == SQLITE_ROW) {
+        counts.insert(sqlite3_column_int64(statement.get(), 0), sqlite3_column_int(statement.get(), 1));
+    }
+    if (stepped != SQLITE_DONE) {
+        throwLastError(m_db.get());
+    }
+    return counts;
+}
+
+DayRows SqlCipherStore::dayRows(const QString& datePattern, const QString& platePattern)
+{
+    const BusyScope busy(*this);
+    if (!isConnected()) {
+        openConnection();
+    }
+    const DayPatterns patterns(datePattern, platePattern);
+    const DayQueryPlan& plan = patterns.plan;
+    TicketRowReader reader;
+    if (plan.date != DateSearch::Scan && plan.anyPlate) {
+        reader.reserve(std::min(estimatedRows(plan.from, plan.until), MaxReservedRows));
+    }
+    m_query.setRemainingTime(QueryLimitMs);
+    m_sincePump.start();
+    m_queryRunning = true;
+    m_queryTimedOut = false;
+    const auto stopClock = qScopeGuard([this] { m_queryRunning = false; });
+    std::array<Statement, 2>& statements = m_dayQueries.at(plan.statementIndex());
+    if (!statements.front()) {
+        // All parts or none, so that a part that fails to prepare is not left out later.
+        std::array<Statement, 2> prepared;
+        const QList<QByteArray> parts = dayQueryParts(plan.date, plan.anyPlate);
+        for (qsizetype part = 0; part < parts.size(); ++part) {
+            prepared.at(std::size_t(part)) = prepare(m_db.get(), parts.at(part).constData());
+        }
+        statements = std::move(prepared);
+    }
+    int stepped = SQLITE_DONE;
+    for (const Statement& statement : statements) {
+        if (statement && stepped == SQLITE_DONE) {
+            stepped = readDayRows(statement.get(), {&patterns.date, &patterns.plate, &plan.from, &plan.until},
+                                  reader);
+        }
+    }
+    if (m_queryTimedOut) {
+        throw Error(
+            tr("The query took longer than %1 seconds and was stopped; narrow the date or plate pattern")
+                .arg(QueryLimitMs / 1000));
+    }
+    if (stepped != SQLITE_DONE) {
+        throwLastError(m_db.get());
+    }
+    return reader.take();
+}
+
+int SqlCipherStore::readDayRows(sqlite3_stmt* statement, const std::array<const QByteArray*, 4>& parameters,
+                                TicketRowReader& reader)
+{
+    const StatementReset reset(statement);
+    // A statement has the parameters up to the highest it uses.
+    for (int i = 0; i < sqlite3_bind_parameter_count(statement); ++i) {
+        bindUtf8(statement, i + 1, *parameters.at(std::size_t(i)));
+    }
+    int stepped = SQLITE_OK;
+    while ((stepped = sqlite3_step(statement)) == SQLITE_ROW) {
+        const QByteArrayView plate = columnUtf8(statement, 2);
+        if (plate.isNull() && sqlite3_column_type(statement, 2) == SQLITE_NULL) {
+            continue;
+        }
+        reader.add(sqlite3_column_int64(statement, 0), columnUtf8(statement, 1), plate,
+                   columnUtf8(statement, 3), columnUtf8(statement, 4), columnUtf8(statement, 5));
+    }
+    return stepped;
+}
+
+qsizetype SqlCipherStore::estimatedRows(const QByteArray& from, const QByteArray& until)
+{
+    if (!m_rowSpan) {
+        m_rowSpan = prepare(m_db.get(), RowSpanSql);
+    }
+    const StatementReset reset(m_rowSpan.get());
+    bindUtf8(m_rowSpan.get(), 1, from);
+    bindUtf8(m_rowSpan.get(), 2, until);
+    if (sqlite3_step(m_rowSpan.get()) != SQLITE_ROW ||
+        sqlite3_column_type(m_rowSpan.get(), 0) == SQLITE_NULL) {
+        return 0;
+    }
+    return qsizetype(std::abs(sqlite3_column_int64(m_rowSpan.get(), 0))) + 1;
+}
+
+void SqlCipherStore::streamTickets(const QString& datePattern, const QString& platePattern,
+                                   const std::function<void(const TicketRowView&)>& sink)
+{
+    const BusyScope busy(*this);
+    if (!isConnected()) {
+        openConnection();
+    }
+    const DayPatterns patterns(datePattern, platePattern);
+    const DayQueryPlan& plan = patterns.plan;
+    // Read in issue order straight from the table, so that nothing is sorted and no row kept. A
+    // date prefix first narrows the rows read to the ids its index range holds: a month's tickets
+    // lie together in issue order.
+    qint64 firstId = std::numeric_limits<qint64>::min();
+    qint64 lastId = std::numeric_limits<qint64>::max();
+    if (plan.date != DateSearch::Scan) {
+        const Statement bounds = prepare(m_db.get(), ExportBoundsSql);
+        bindUtf8(bounds.get(), 1, plan.from);
+        bindUtf8(bounds.get(), 2, plan.until);
+        if (sqlite3_step(bounds.get()) != SQLITE_ROW) {
+            throwLastError(m_db.get());
+        }
+        if (sqlite3_column_type(bounds.get(), 0) == SQLITE_NULL) {
+            return;
+        }
+        firstId = sqlite3_column_int64(bounds.get(), 0);
+        lastId = sqlite3_column_int64(bounds.get(), 1);
+    }
+    const Statement statement = prepare(m_db.get(), ExportSql);
+    bindUtf8(statement.get(), 1, patterns.date);
+    bindUtf8(statement.get(), 2, patterns.plate);
+    sqlite3_bind_int64(statement.get(), 3, firstId);
+    sqlite3_bind_int64(statement.get(), 4, lastId);
+    TicketRowView row;
+    int stepped = SQLITE_OK;
+    while ((stepped = sqlite3_step(statement.get())) == SQLITE_ROW) {
+        row.rowId = sqlite3_column_int64(statement.get(), 0);
+        for (int column = 0; column < int(row.columns.size()); ++column) {
+            row.columns.at(std::size_t(column)) = columnUtf8(statement.get(), column + 1);
+        }
+        sink(row);
+    }
+    if (stepped != SQLITE_DONE) {
+        throwLastError(m_db.get());
+    }
+}

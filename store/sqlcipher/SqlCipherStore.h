@@ -1,0 +1,121 @@
+#pragma once
+
+#include "core/DatabaseConfig.h"
+#include "store/TicketStore.h"
+#include "store/sqlcipher/SqlCipherHandles.h"
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QtGlobal>
+
+#include <array>
+#include <atomic>
+#include <functional>
+#include <future>
+#include <memory>
+
+class TicketRowReader;
+struct sqlite3_context;
+struct Mem; // sqlite3_value
+
+// The ticket store in an SQLCipher file. It keeps one connection for its whole life; a staged
+// ticket holds that connection's open transaction and must not outlive the store.
+class SqlCipherStore : public TicketStore
+{
+    Q_DISABLE_COPY(SqlCipherStore)
+    Q_DECLARE_TR_FUNCTIONS(SqlCipherStore)
+
+public:
+    explicit SqlCipherStore(DatabaseConfig config);
+    ~SqlCipherStore() override;
+
+    // Creates a new keyed database with the ticket table, its date index and the reprint table, in
+    // WAL mode, and refuses a path that already exists. beforeFinish runs once the schema is in place; when
+    // it (or anything else) fails the new file is removed again. Returns what it created.
+    static QString createDatabase(const DatabaseConfig& config,
+                                  const std::function<void()>& beforeFinish = {});
+
+    // The day query for these patterns as one statement (the store runs its parts one after the
+    // other), with the date pattern as ?1 and the plate pattern as ?2; a date pattern with a literal
+    // prefix is served by the date index, whose range is bound as ?3 and ?4.
+    static QByteArray dayQueryStatement(const QString& datePattern, const QString& platePattern);
+
+    // PRAGMA quick_check on a connection of its own, for a thread other than the store's: empty
+    // when the file is sound or cannot be opened (opening reports that), else what is wrong, one
+    // finding a line (up to SQLite's hundred). Setting `cancelled` stops it.
+    static QStringList quickCheck(const DatabaseConfig& config, const std::atomic<bool>& cancelled);
+
+    // A connection keyed with the config's password whose key is proved by a query, with
+    // synchronous=FULL; throws the settings' problem, a missing password or SQLite's message.
+    static SqlCipherConnection openKeyed(const DatabaseConfig& config, int openFlags);
+
+    // The key derivation (PBKDF2 with many rounds, on purpose) is what takes the time.
+    void startConnecting() override;
+    void openConnection() override;
+    bool isConnected() const override;
+
+    void openTicketTable() override;
+    bool isTicketTableOpen() const override;
+
+    std::unique_ptr<StagedTicket> stageTicket(const TicketRecord& ticket) override;
+    void removeTicket(qint64 rowId) override;
+
+    DayRows dayRows(const QString& datePattern, const QString& platePattern) override;
+    void streamTickets(const QString& datePattern, const QString& platePattern,
+                       const std::function<void(const TicketRowView&)>& sink) override;
+
+    StagedReprint stageReprint(qint64 ticketRowId, const QString& date, const QString& time) override;
+    void removeReprint(qint64 reprintRowId) override;
+    QHash<qint64, int> reprintCounts() override;
+
+private:
+    using Connection = SqlCipherConnection;
+    using Statement = SqlCipherStatement;
+
+    static int onProgress(void* store);
+    static void likeFunction(sqlite3_context* context, int count, Mem** arguments);
+    // Binds the parameters ?1 to ?4 the statement uses and adds its rows to the reader; returns
+    // what the last step gave.
+    static int readDayRows(sqlite3_stmt* statement, const std::array<const QByteArray*, 4>& parameters,
+                           TicketRowReader& reader);
+    // Room to reserve for the rows of the date range [from, until), from the ids at its ends.
+    qsizetype estimatedRows(const QByteArray& from, const QByteArray& until);
+    // While a query runs: false once its time is up; pumps events now and then.
+    bool queryGoesOn();
+    // Starts a write transaction, waiting for another program's write lock a bounded time.
+    void beginWrite();
+    // Deletes the row with this id from the table in a transaction of its own.
+    void removeRow(const char* deleteSql, qint64 rowId);
+
+    // Marks the store in use for one operation; one started from events pumped meanwhile fails.
+    class BusyScope
+    {
+        Q_DISABLE_COPY(BusyScope)
+
+    public:
+        explicit BusyScope(SqlCipherStore& store);
+        ~BusyScope();
+
+    private:
+        SqlCipherStore& m_store;
+    };
+
+    DatabaseConfig m_config;
+    // The connection being opened by startConnecting(), until openConnection() takes it.
+    std::future<Connection> m_connecting;
+    // Statements are declared after the connection so they are finalized before it closes.
+    Connection m_db;
+    Statement m_insert;
+    // One pair of parts for each way to search the date, for a plate pattern of only "%" and for
+    // any other.
+    std::array<std::array<Statement, 2>, 6> m_dayQueries;
+    Statement m_rowSpan;
+    bool m_busy = false;
+    // While a query runs: when it must stop, and when events were last pumped.
+    QDeadlineTimer m_query;
+    QElapsedTimer m_sincePump;
+    bool m_queryRunning = false;
+    bool m_queryTimedOut = false;
+};

@@ -1,0 +1,63 @@
+#include "core/Error.h"
+#include "core/ModuleLibrary.h"
+#include "print/CupsModule.h"
+#include "store/PostgresModule.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QScopeGuard>
+#include <QTest>
+
+// The modules are found beside the running executable, and a module that cannot be used is an
+// Error naming it and the loader's reason.
+class TestCoreModules : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void unusableModule_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("not installed")
+            << QByteArray("nothing") << u"libctprint-nothing.so is not installed"_qs;
+        QTest::newRow("no such entry")
+            << QByteArray("noentry") << u"libctprint-noentry.so has no entry point ctprint_noentry_module"_qs;
+        QTest::newRow("not a library")
+            << QByteArray("notalibrary") << u"cannot dynamically load position-independent executable"_qs;
+    }
+    void unusableModule()
+    {
+        QFETCH(QByteArray, name);
+        QFETCH(QString, reason);
+        // Beside the executable, where modules are looked for: a real library without the entry
+        // and a program that is no library at all.
+        const QString folder = QCoreApplication::applicationDirPath() + QLatin1Char('/');
+        const QString planted = folder + moduleFileName(name.constData());
+        if (name == "noentry") {
+            QVERIFY(QFile::copy(folder + moduleFileName("postgres"), planted));
+        } else if (name == "notalibrary") {
+            QVERIFY(QFile::copy(folder + u"ctprint"_qs, planted));
+        }
+        const auto removePlanted = qScopeGuard([&] { QFile::remove(planted); });
+        try {
+            loadModuleEntry(u"The module"_qs, name.constData());
+            QFAIL("an unusable module was loaded");
+        } catch (const Error& error) {
+            QVERIFY2(error.message().startsWith(u"The module cannot be loaded: "_qs),
+                     qPrintable(error.message()));
+            QVERIFY2(error.message().contains(reason), qPrintable(error.message()));
+        }
+    }
+
+    void modulesBesideTheExecutable()
+    {
+        DatabaseConfig config;
+        config.backend = u"postgresql"_qs;
+        QVERIFY(postgresModule().createStore(config) != nullptr);
+        QVERIFY(cupsModule().createTarget() != nullptr);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCoreModules)
+#include "tst_core_modules.moc"
