@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Start-up of the desk beside a bare Qt window: time to the window's map and resident memory.
 
-usage: startup.py BIN_DIR [ROUNDS [BIG_DATABASE]]   (DISPLAY: an X server, e.g. Xvfb, without other load)
+usage: startup.py [--compare NAME=BIN_DIR]... BIN_DIR [ROUNDS [BIG_DATABASE]]
+       (DISPLAY: an X server, e.g. Xvfb, without other load)
 
 BIN_DIR holds ctprint, ctprint-admin, libctprint-sqlcipher.so, ctprint-bench-anchor and
 ctprint-bench-floor (the bare window with the desk's texts in its fonts and one keyed SQLCipher
@@ -10,8 +11,10 @@ database of its own printing PDF files, and, given BIG_DATABASE (the 1,000,000 t
 builds, by default /tmp/ctprint-bench/tickets-1m.db when it is there), once more on that one. The
 programs start in turns; the time runs from just before the process is started to the X server's
 MapNotify of the program's first top-level window, which this script receives as an event
-(nothing is polled) and matches by the window's _NET_WM_PID.
+(nothing is polled) and matches by the window's _NET_WM_PID. Each --compare adds the desk of
+another build (before a change, say) as "desk NAME", started in the same turns.
 """
+import argparse
 import ctypes
 import ctypes.util
 import os
@@ -143,16 +146,23 @@ def describe(name, values, unit):
 
 
 def main():
-    if not 2 <= len(sys.argv) <= 4:
-        sys.exit(__doc__)
-    bin_dir = os.path.abspath(sys.argv[1])
-    rounds = int(sys.argv[2]) if len(sys.argv) >= 3 else 15
-    big = sys.argv[3] if len(sys.argv) == 4 else (DEFAULT_BIG_DATABASE if os.path.exists(DEFAULT_BIG_DATABASE) else None)
+    parser = argparse.ArgumentParser(usage=__doc__)
+    parser.add_argument("--compare", action="append", default=[], metavar="NAME=BIN_DIR")
+    parser.add_argument("bin_dir")
+    parser.add_argument("rounds", nargs="?", type=int, default=15)
+    parser.add_argument("big", nargs="?")
+    arguments = parser.parse_args()
+    bin_dir = os.path.abspath(arguments.bin_dir)
+    rounds = arguments.rounds
+    big = arguments.big or (DEFAULT_BIG_DATABASE if os.path.exists(DEFAULT_BIG_DATABASE) else None)
     display = Display()
     with tempfile.TemporaryDirectory(prefix="ctprint-startup.") as work:
         programs = {"anchor": [os.path.join(bin_dir, "ctprint-bench-anchor")],
                     "floor": [os.path.join(bin_dir, "ctprint-bench-floor"), os.path.join(work, "floor.db")],
                     "desk": [prepare_desk(bin_dir, os.path.join(work, "desk"))]}
+        for compared in arguments.compare:
+            name, _, other = compared.partition("=")
+            programs[f"desk {name}"] = [prepare_desk(os.path.abspath(other), os.path.join(work, f"desk-{name}"))]
         if big:
             programs["desk, 1,000,000 tickets"] = [prepare_desk(bin_dir, os.path.join(work, "big"), os.path.abspath(big))]
         times = {name: [] for name in programs}
