@@ -2,6 +2,7 @@
 
 #include "core/Error.h"
 #include "store/TicketRowReader.h"
+#include "store/sqlcipher/DayQueryPlan.h"
 #include "store/sqlcipher/LikeMatch.h"
 #include "store/sqlcipher/Pbkdf2.h"
 #include "store/sqlcipher/SqlCipherCalls.h"
@@ -77,117 +78,6 @@ constexpr const char* InsertReprintSql = "INSERT INTO xiaoshou_buda (票号,日�
 constexpr const char* ColumnCheckSql = "SELECT 房间号,车牌号,服务员,日期,时间 FROM xiaoshou";
 constexpr const char* InsertSql =
     "INSERT INTO xiaoshou (房间号,车牌号,服务员,日期,时间) VALUES (?1,?2,?3,?4,?5)";
-// rowid is the issue order, in which the day query returns its rows.
-constexpr const char* DayQuerySelect = "SELECT rowid,房间号,车牌号,服务员,日期,时间 FROM xiaoshou WHERE ";
-
-// SQLite plans `column LIKE ?` again whenever the bound pattern changes, since its LIKE
-// optimization depends on the value. The day query does that optimization itself instead, with
-// statements planned once: "+" keeps each LIKE out of SQLite's own, and the date pattern's index
-// range is bound as parameters.
-
-// How the statement finds a date pattern's rows.
-enum class DateSearch
-{
-    // The pattern is a literal prefix and one "%": the prefix's range holds exactly the texts that
-    // match, as in SQLite's own plan.
-    PrefixRange,
-    // The prefix's range holds every match; LIKE picks them out.
-    PrefixRangeAndLike,
-    // No literal prefix: every row is read.
-    Scan,
-};
-
-// Where a LIKE pattern's literal prefix ends: at its first wildcard, at a NUL, where LIKE ends
-// the pattern, or at a U+FFFD, U+FFFE or U+FFFF, which LIKE all reads as U+FFFD, so that each
-// matches the others.
-qsizetype likePrefixSize(QByteArrayView pattern)
-{
-    for (qsizetype i = 0; i < pattern.size(); ++i) {
-        const char c = pattern.at(i);
-        if (c == '%' || c == '_' || c == '\0') {
-            return i;
-        }
-        const QByteArrayView rest = pattern.sliced(i);
-        if (rest.size() >= 3 && rest.startsWith("\xEF\xBF") && uchar(rest.at(2)) >= 0xBD) {
-            return i;
-        }
-    }
-    return pattern.size();
-}
-
-struct DayQueryPlan
-{
-    DateSearch date = DateSearch::Scan;
-    // A plate pattern of only "%" matches every plate that is not NULL.
-    bool anyPlate = false;
-    // The range of 日期 that holds every match of the prefix. 日期 is NOCASE, which compares ASCII
-    // letters folded to lower case, then bytes: the range runs from the prefix in upper case to
-    // the prefix in lower case with its last byte raised. Compared as BLOBs, byte by byte, the same
-    // bounds hold the BLOBs whose bytes LIKE reads as a match.
-    QByteArray from;
-    QByteArray until;
-
-    std::size_t statementIndex() const { return std::size_t(date) * 2 + (anyPlate ? 1 : 0); }
-};
-
-DayQueryPlan planDayQuery(const QByteArray& datePattern, const QByteArray& platePattern)
-{
-    DayQueryPlan plan;
-    plan.anyPlate = !platePattern.isEmpty() &&
-                    std::all_of(platePattern.cbegin(), platePattern.cend(), [](char c) { return c == '%'; });
-    const qsizetype prefixSize = likePrefixSize(datePattern);
-    if (prefixSize == 0) {
-        return plan;
-    }
-    const QByteArray prefix = datePattern.left(prefixSize);
-    plan.from = prefix.toUpper();
-    plan.until = prefix.toLower();
-    // UTF-8 has no byte 0xFF: the last byte can always be raised. After '@' comes 'A', which
-    // NOCASE reads as 'a', so that range holds more than the prefix's texts.
-    const char last = plan.until.back();
-    plan.until.back() = char(last + 1);
-    const QByteArrayView rest = QByteArrayView(datePattern).sliced(prefixSize);
-    const bool onePercentLast = rest.startsWith('%') && (rest.size() == 1 || rest.at(1) == '\0');
-    plan.date = onePercentLast && last != '@' ? DateSearch::PrefixRange : DateSearch::PrefixRangeAndLike;
-    return plan;
-}
-
-// A day query's patterns in the UTF-8 the statements bind, with the plan they give.
-struct DayPatterns
-{
-    DayPatterns(const QString& datePattern, const QString& platePattern)
-        : date(datePattern.toUtf8())
-        , plate(platePattern.toUtf8())
-        , plan(planDayQuery(date, plate))
-    {}
-
-    QByteArray date;
-    QByteArray plate;
-    DayQueryPlan plan;
-};
-
-// The day query's parts, run one after the other: the TEXT dates of a prefix's range, then its
-// BLOB dates (a seek that finds nothing in a desk's own database). Two statements cost less than
-// one UNION ALL of both. The date pattern is ?1, the plate pattern ?2, the range ?3 to ?4.
-QList<QByteArray> dayQueryParts(DateSearch date, bool anyPlate)
-{
-    // A plate pattern of only "%" matches any plate but NULL, which the reading loop skips: that
-    // costs less there than a test in the statement.
-    const QByteArray plate = anyPlate ? QByteArray() : QByteArray(" AND +车牌号 LIKE ?2");
-    const QByteArray select = DayQuerySelect;
-    const QByteArray blobRange =
-        select + "日期 >= CAST(?3 AS BLOB) AND 日期 < CAST(?4 AS BLOB) AND +日期 LIKE ?1" + plate;
-    switch (date) {
-    case DateSearch::PrefixRange:
-        return {select + "日期 >= ?3 AND 日期 < ?4" + plate, blobRange};
-    case DateSearch::PrefixRangeAndLike:
-        return {select + "日期 >= ?3 AND 日期 < ?4 AND +日期 LIKE ?1" + plate, blobRange};
-    case DateSearch::Scan:
-        break;
-    }
-    return {select + "+日期 LIKE ?1" + plate};
-}
-
 // SQLCipher 3's page key: PBKDF2-HMAC-SHA1 of the passphrase and the file's first 16 bytes.
 constexpr int KdfIterations = 64000;
 constexpr int KeyBytes = 32;
@@ -460,12 +350,6 @@ QStringList SqlCipherStore::quickCheck(const DatabaseConfig& config, const std::
         return {};
     }
     return checkFindingLines(problems);
-}
-
-QByteArray SqlCipherStore::dayQueryStatement(const QString& datePattern, const QString& platePattern)
-{
-    const DayQueryPlan plan = planDayQuery(datePattern.toUtf8(), platePattern.toUtf8());
-    return dayQueryParts(plan.date, plan.anyPlate).join(" UNION ALL ");
 }
 
 void SqlCipherStore::startConnecting()

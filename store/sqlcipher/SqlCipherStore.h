@@ -37,11 +37,6 @@ public:
     static QString createDatabase(const DatabaseConfig& config,
                                   const std::function<void()>& beforeFinish = {});
 
-    // The day query for these patterns as one statement (the store runs its parts one after the
-    // other), with the date pattern as ?1 and the plate pattern as ?2; a date pattern with a literal
-    // prefix is served by the date index, whose range is bound as ?3 and ?4.
-    static QByteArray dayQueryStatement(const QString& datePattern, const QString& platePattern);
-
     // PRAGMA quick_check on a connection of its own, for a thread other than the store's: empty
     // when the file is sound or cannot be opened (opening reports that), else what is wrong, one
     // finding a line (up to SQLite's hundred). Setting `cancelled` stops it.

@@ -3,6 +3,7 @@
 // finds on the same file; so must the PostgreSQL store, when a test server is there.
 
 #include "store/postgres/PostgresStore.h"
+#include "store/sqlcipher/DayQueryPlan.h"
 #include "store/sqlcipher/SqlCipherStore.h"
 #include "support/KeyedSqlite.h"
 #include "support/PgTestDatabase.h"
@@ -248,7 +249,7 @@ Text platePattern(Random& random, const QList<Text>& plates)
 // The six statements the store picks from, by the patterns that pick them.
 QString statementName(const QString& datePattern, const QString& platePattern)
 {
-    const QByteArray sql = SqlCipherStore::dayQueryStatement(datePattern, platePattern);
+    const QByteArray sql = dayQueryStatement(datePattern, platePattern);
     const QString date = !sql.contains("UNION ALL")  ? u"scan"_qs
                          : sql.count("LIKE ?1") == 1 ? u"prefix range"_qs
                                                      : u"prefix range and LIKE"_qs;

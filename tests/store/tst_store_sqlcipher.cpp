@@ -3,6 +3,7 @@
 #include "core/Error.h"
 #include "core/Settings.h"
 #include "store/TicketStoreFactory.h"
+#include "store/sqlcipher/DayQueryPlan.h"
 #include "store/sqlcipher/SqlCipherStore.h"
 #include "support/ErrorOf.h"
 #include "support/FileBytes.h"
@@ -384,7 +385,7 @@ void TestStoreSqlcipher::dayQueryPlan()
     QFETCH(bool, byIndex);
     SqlCipherStore::createDatabase(configFor(m_path));
     RawDatabase raw(m_path);
-    const QString statement = QString::fromUtf8(SqlCipherStore::dayQueryStatement(datePattern, platePattern));
+    const QString statement = QString::fromUtf8(dayQueryStatement(datePattern, platePattern));
 
     const QString plan =
         raw.query(u"EXPLAIN QUERY PLAN "_qs + statement, {datePattern, platePattern}).join(QLatin1Char('\n'));
