@@ -4,8 +4,8 @@
 #include "store/TicketRowReader.h"
 #include "store/sqlcipher/DayQueryPlan.h"
 #include "store/sqlcipher/LikeMatch.h"
-#include "store/sqlcipher/Pbkdf2.h"
 #include "store/sqlcipher/SqlCipherCalls.h"
+#include "store/sqlcipher/SqlCipherKeying.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -22,18 +22,16 @@ using namespace SqlCipherCalls;
 
 namespace {
 
-// Inside SQLite a statement waits only briefly for a lock: the desk must not freeze.
-constexpr int BusyTimeoutMs = 50;
 // How long a write waits for another program's write lock (another desk's commit, a backup, the
 // sqlcipher tool), retried between event pumps so that the window goes on meanwhile.
 constexpr int WriteLockWaitMs = 5000;
 constexpr int WriteLockRetryMs = 20;
 // No query runs longer than this; while one runs, events are pumped about this often.
 constexpr int QueryLimitMs = 5000;
+constexpr int QueryPumpMs = 30;
 // Only one thread at a time uses the store's connection (the GUI thread, once it has it), so
 // SQLite's lock around every call is not needed.
 constexpr int ConnectionFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
-constexpr int QueryPumpMs = 30;
 // The virtual machine steps between two looks at the clock: some microseconds.
 constexpr int ProgressSteps = 1000;
 
@@ -78,92 +76,6 @@ constexpr const char* InsertReprintSql = "INSERT INTO xiaoshou_buda (票号,日�
 constexpr const char* ColumnCheckSql = "SELECT 房间号,车牌号,服务员,日期,时间 FROM xiaoshou";
 constexpr const char* InsertSql =
     "INSERT INTO xiaoshou (房间号,车牌号,服务员,日期,时间) VALUES (?1,?2,?3,?4,?5)";
-// SQLCipher 3's page key: PBKDF2-HMAC-SHA1 of the passphrase and the file's first 16 bytes.
-constexpr int KdfIterations = 64000;
-constexpr int KeyBytes = 32;
-constexpr qsizetype SaltBytes = 16;
-
-// The salt at the start of an open SQLCipher file, read through SQLite's own descriptor: opening
-// and closing the file beside SQLite would drop every lock this process holds on it (POSIX locks
-// belong to the process), leaving another program free to checkpoint and delete the WAL under a
-// connection still using it. Empty when the file has no salt yet or cannot be read (SQLite then
-// says what is wrong with it).
-QByteArray fileSalt(sqlite3* db)
-{
-    sqlite3_file* file = nullptr;
-    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file ||
-        !file->pMethods) {
-        return {};
-    }
-    QByteArray salt(SaltBytes, Qt::Uninitialized);
-    if (file->pMethods->xRead(file, salt.data(), int(salt.size()), 0) != SQLITE_OK) {
-        return {};
-    }
-    return salt;
-}
-
-// SQLCipher's form of a raw key, x'…' in hex, which it uses as the page key without deriving.
-QByteArray rawKeySpec(QByteArray key)
-{
-    QByteArray spec = "x'" + key.toHex() + "'";
-    key.fill('\0');
-    return spec;
-}
-
-// A file that does not open as a ticket database: what that means for the desk, SQLite's own text
-// after it.
-[[noreturn]] void throwOpenError(const QString& path, int code, const QString& sqliteText)
-{
-    const QString file = QDir::toNativeSeparators(path);
-    const int primary = code & 0xff;
-    if (primary == SQLITE_NOTADB) {
-        throw Error(SqlCipherStore::tr("The database password is wrong, or this is not the program's "
-                                       "database (%1)")
-                        .arg(sqliteText));
-    }
-    if (primary == SQLITE_CANTOPEN && !QFileInfo::exists(path)) {
-        throw Error(SqlCipherStore::tr("The database file \"%1\" does not exist; ctprint-admin init creates "
-                                       "it (%2)")
-                        .arg(file, sqliteText));
-    }
-    if (primary == SQLITE_CANTOPEN) {
-        throw Error(SqlCipherStore::tr("The database file \"%1\" cannot be opened; this user must be able to "
-                                       "read and write it and its folder (%2)")
-                        .arg(file, sqliteText));
-    }
-    throw Error(failureText(code, sqliteText));
-}
-
-[[noreturn]] void throwOpenError(const QString& path, sqlite3* db)
-{
-    throwOpenError(path, sqlite3_extended_errcode(db), QString::fromUtf8(sqlite3_errmsg(db)));
-}
-
-// The file opened, not yet keyed; the handle is closed even when the open failed.
-SqlCipherConnection openFile(const QString& path, int openFlags)
-{
-    sqlite3* handle = nullptr;
-    const int opened = sqlite3_open_v2(path.toUtf8().constData(), &handle, openFlags, nullptr);
-    SqlCipherConnection db(handle);
-    if (opened != SQLITE_OK) {
-        if (db) {
-            throwOpenError(path, db.get());
-        }
-        throwOpenError(path, opened, QString::fromUtf8(sqlite3_errstr(opened)));
-    }
-    sqlite3_busy_timeout(db.get(), BusyTimeoutMs);
-    return db;
-}
-
-// Neither the open nor the key reads the file: the first statement proves the key. Each committed
-// ticket is on disk before the commit returns. SQLite's result code, its message on the handle.
-int proveKey(sqlite3* db)
-{
-    const int proved = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
-    return proved == SQLITE_OK ? sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr)
-                               : proved;
-}
-
 // Leaves a cached statement ready for its next use, whatever happened in between.
 class StatementReset
 {
@@ -233,43 +145,6 @@ SqlCipherStore::SqlCipherStore(DatabaseConfig config)
 
 SqlCipherStore::~SqlCipherStore() = default;
 
-SqlCipherConnection SqlCipherStore::openKeyed(const DatabaseConfig& config, int openFlags)
-{
-    if (!config.settingsProblem.isEmpty()) {
-        throw Error(config.settingsProblem);
-    }
-    // SQLCipher refuses an empty key without a message: say where the key is missing.
-    if (config.password.isEmpty()) {
-        throw Error(config.noPasswordReason);
-    }
-    const QByteArray passphrase = config.password.toUtf8();
-    // The page key is derived here, as SQLCipher would but in a third of the time. A file without
-    // its salt yet (a new database) or one that the key does not open (made with other cipher
-    // settings, or a wrong passphrase, whose error then comes from SQLCipher as always) is keyed
-    // with the passphrase.
-    Connection db = openFile(config.path, openFlags);
-    if (const QByteArray salt = fileSalt(db.get()); !salt.isEmpty()) {
-        QByteArray spec = rawKeySpec(pbkdf2HmacSha1(passphrase, salt, KdfIterations, KeyBytes));
-        const int keyed = sqlite3_key(db.get(), spec.constData(), int(spec.size()));
-        spec.fill('\0');
-        if (keyed == SQLITE_OK && proveKey(db.get()) == SQLITE_OK) {
-            return db;
-        }
-        if (sqlite3_errcode(db.get()) != SQLITE_NOTADB) {
-            throwOpenError(config.path, db.get());
-        }
-        // A handle keyed once is not keyed again: the passphrase gets a new one.
-        db = openFile(config.path, openFlags);
-    }
-    if (sqlite3_key(db.get(), passphrase.constData(), int(passphrase.size())) != SQLITE_OK) {
-        throwLastError(db.get());
-    }
-    if (proveKey(db.get()) != SQLITE_OK) {
-        throwOpenError(config.path, db.get());
-    }
-    return db;
-}
-
 QString SqlCipherStore::createDatabase(const DatabaseConfig& config,
                                        const std::function<void()>& beforeFinish)
 {
@@ -292,7 +167,7 @@ QString SqlCipherStore::createDatabase(const DatabaseConfig& config,
     }
     file.close();
     try {
-        Connection db = openKeyed(config, SQLITE_OPEN_READWRITE);
+        Connection db = SqlCipherKeying::openKeyed(config, SQLITE_OPEN_READWRITE);
         Statement journalMode = prepare(db.get(), "PRAGMA journal_mode=WAL");
         if (sqlite3_step(journalMode.get()) != SQLITE_ROW) {
             throwLastError(db.get());
@@ -319,7 +194,7 @@ QStringList SqlCipherStore::quickCheck(const DatabaseConfig& config, const std::
 {
     Connection db;
     try {
-        db = openKeyed(config, SQLITE_OPEN_READONLY);
+        db = SqlCipherKeying::openKeyed(config, SQLITE_OPEN_READONLY);
     } catch (const Error&) {
         return {};
     }
@@ -358,8 +233,7 @@ void SqlCipherStore::startConnecting()
         return;
     }
     // Handed over through the future, so one thread at a time uses the connection.
-    m_connecting =
-        std::async(std::launch::async, [config = m_config] { return openKeyed(config, ConnectionFlags); });
+    m_connecting = SqlCipherKeying::openKeyedOnThread(m_config, ConnectionFlags);
 }
 
 void SqlCipherStore::openConnection()
@@ -369,7 +243,8 @@ void SqlCipherStore::openConnection()
         return;
     }
     // A failed start is not kept: the next attempt connects again, as without one.
-    Connection db = m_connecting.valid() ? m_connecting.get() : openKeyed(m_config, ConnectionFlags);
+    Connection db =
+        m_connecting.valid() ? m_connecting.get() : SqlCipherKeying::openKeyed(m_config, ConnectionFlags);
     if (sqlite3_create_function_v2(db.get(), "like", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, this,
                                    &SqlCipherStore::likeFunction, nullptr, nullptr, nullptr) != SQLITE_OK) {
         throwLastError(db.get());

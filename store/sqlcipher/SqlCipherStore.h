@@ -42,10 +42,6 @@ public:
     // finding a line (up to SQLite's hundred). Setting `cancelled` stops it.
     static QStringList quickCheck(const DatabaseConfig& config, const std::atomic<bool>& cancelled);
 
-    // A connection keyed with the config's password whose key is proved by a query, with
-    // synchronous=FULL; throws the settings' problem, a missing password or SQLite's message.
-    static SqlCipherConnection openKeyed(const DatabaseConfig& config, int openFlags);
-
     // The key derivation (PBKDF2 with many rounds, on purpose) is what takes the time.
     void startConnecting() override;
     void openConnection() override;
