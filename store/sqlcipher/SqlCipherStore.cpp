@@ -6,11 +6,10 @@
 #include "store/sqlcipher/LikeMatch.h"
 #include "store/sqlcipher/SqlCipherCalls.h"
 #include "store/sqlcipher/SqlCipherKeying.h"
+#include "store/sqlcipher/SqlCipherSchema.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QScopeGuard>
 #include <QThread>
 
@@ -35,23 +34,6 @@ constexpr int ConnectionFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
 // The virtual machine steps between two looks at the clock: some microseconds.
 constexpr int ProgressSteps = 1000;
 
-// 日期 is NOCASE so that the default, case-insensitive LIKE on it can be served by the index.
-constexpr const char* SchemaSql = "CREATE TABLE xiaoshou ("
-                                  " 房间号 TEXT,"
-                                  " 车牌号 TEXT,"
-                                  " 服务员 TEXT,"
-                                  " 日期 TEXT COLLATE NOCASE,"
-                                  " 时间 TEXT);"
-                                  "CREATE INDEX xiaoshou_date ON xiaoshou (日期);";
-
-// A record of each reprint: which ticket (its rowid) and when. A database made before reprints
-// existed gets the table at its first reprint.
-constexpr const char* ReprintTableSql =
-    "CREATE TABLE IF NOT EXISTS xiaoshou_buda ("
-    " 票号 INTEGER NOT NULL,"
-    " 日期 TEXT,"
-    " 时间 TEXT);"
-    "CREATE INDEX IF NOT EXISTS xiaoshou_buda_ticket ON xiaoshou_buda (票号);";
 constexpr const char* HasReprintTableSql =
     "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'xiaoshou_buda'";
 constexpr const char* ReprintCountsSql = "SELECT 票号, count(*) FROM xiaoshou_buda GROUP BY 票号";
@@ -131,12 +113,6 @@ private:
     bool m_committed = false;
 };
 
-void removeDatabaseFiles(const QString& path)
-{
-    for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
-        QFile::remove(path + suffix);
-    }
-}
 } // namespace
 
 SqlCipherStore::SqlCipherStore(DatabaseConfig config)
@@ -144,88 +120,6 @@ SqlCipherStore::SqlCipherStore(DatabaseConfig config)
 {}
 
 SqlCipherStore::~SqlCipherStore() = default;
-
-QString SqlCipherStore::createDatabase(const DatabaseConfig& config,
-                                       const std::function<void()>& beforeFinish)
-{
-    if (!config.settingsProblem.isEmpty()) {
-        throw Error(config.settingsProblem);
-    }
-    if (config.password.isEmpty()) {
-        throw Error(QStringLiteral("The database password is empty"));
-    }
-    if (QFileInfo(config.path).exists() || QFileInfo(config.path).isSymLink()) {
-        throw Error(
-            QStringLiteral("The database file %1 already exists; it is not overwritten").arg(config.path));
-    }
-    // Created exclusively and owner-only; SQLite gives its WAL files the same mode.
-    QFile file(config.path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly,
-                   QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-        throw Error(
-            QStringLiteral("Cannot create the database file %1: %2").arg(config.path, file.errorString()));
-    }
-    file.close();
-    try {
-        Connection db = SqlCipherKeying::openKeyed(config, SQLITE_OPEN_READWRITE);
-        Statement journalMode = prepare(db.get(), "PRAGMA journal_mode=WAL");
-        if (sqlite3_step(journalMode.get()) != SQLITE_ROW) {
-            throwLastError(db.get());
-        }
-        if (columnText(journalMode.get(), 0) != QStringLiteral("wal")) {
-            throw Error(QStringLiteral("The database %1 cannot use WAL journal mode").arg(config.path));
-        }
-        journalMode.reset();
-        execute(db.get(), "BEGIN");
-        execute(db.get(), SchemaSql);
-        execute(db.get(), ReprintTableSql);
-        execute(db.get(), "COMMIT");
-        if (beforeFinish) {
-            beforeFinish();
-        }
-    } catch (...) {
-        removeDatabaseFiles(config.path);
-        throw;
-    }
-    return QStringLiteral("SQLCipher database %1").arg(config.path);
-}
-
-QStringList SqlCipherStore::quickCheck(const DatabaseConfig& config, const std::atomic<bool>& cancelled)
-{
-    Connection db;
-    try {
-        db = SqlCipherKeying::openKeyed(config, SQLITE_OPEN_READONLY);
-    } catch (const Error&) {
-        return {};
-    }
-    sqlite3_progress_handler(
-        db.get(), ProgressSteps,
-        [](void* flag) { return static_cast<const std::atomic<bool>*>(flag)->load() ? 1 : 0; },
-        const_cast<std::atomic<bool>*>(&cancelled));
-    QStringList problems;
-    try {
-        // The check reads each page about once: a cache of 256 KiB serves it as fast as the
-        // default 2 MiB, which the desk would otherwise carry while it runs.
-        execute(db.get(), "PRAGMA cache_size=-256");
-        Statement check = prepare(db.get(), "PRAGMA quick_check");
-        int stepped = SQLITE_OK;
-        while ((stepped = sqlite3_step(check.get())) == SQLITE_ROW) {
-            problems << columnText(check.get(), 0);
-        }
-        if (stepped == SQLITE_INTERRUPT) {
-            return {};
-        }
-        if (stepped != SQLITE_DONE) {
-            problems = {QString::fromUtf8(sqlite3_errmsg(db.get()))};
-        }
-    } catch (const Error& error) {
-        problems = {error.message()};
-    }
-    if (problems == QStringList{QStringLiteral("ok")}) {
-        return {};
-    }
-    return checkFindingLines(problems);
-}
 
 void SqlCipherStore::startConnecting()
 {

@@ -11,7 +11,6 @@
 #include <QtGlobal>
 
 #include <array>
-#include <atomic>
 #include <functional>
 #include <future>
 #include <memory>
@@ -30,17 +29,6 @@ class SqlCipherStore : public TicketStore
 public:
     explicit SqlCipherStore(DatabaseConfig config);
     ~SqlCipherStore() override;
-
-    // Creates a new keyed database with the ticket table, its date index and the reprint table, in
-    // WAL mode, and refuses a path that already exists. beforeFinish runs once the schema is in place; when
-    // it (or anything else) fails the new file is removed again. Returns what it created.
-    static QString createDatabase(const DatabaseConfig& config,
-                                  const std::function<void()>& beforeFinish = {});
-
-    // PRAGMA quick_check on a connection of its own, for a thread other than the store's: empty
-    // when the file is sound or cannot be opened (opening reports that), else what is wrong, one
-    // finding a line (up to SQLite's hundred). Setting `cancelled` stops it.
-    static QStringList quickCheck(const DatabaseConfig& config, const std::atomic<bool>& cancelled);
 
     // The key derivation (PBKDF2 with many rounds, on purpose) is what takes the time.
     void startConnecting() override;

@@ -4,6 +4,7 @@
 
 #include "store/postgres/PostgresStore.h"
 #include "store/sqlcipher/DayQueryPlan.h"
+#include "store/sqlcipher/SqlCipherFile.h"
 #include "store/sqlcipher/SqlCipherStore.h"
 #include "support/KeyedSqlite.h"
 #include "support/PgTestDatabase.h"
@@ -419,7 +420,7 @@ void TestStoreLikerange::initTestCase()
     DatabaseConfig config;
     config.path = m_dir.filePath(u"likerange.db"_qs);
     config.password = Key;
-    SqlCipherStore::createDatabase(config);
+    SqlCipherFile::createDatabase(config);
     m_raw = std::make_unique<KeyedSqlite>(config.path, Key);
     m_store = std::make_unique<SqlCipherStore>(config);
     m_store->openTicketTable();
