@@ -58,6 +58,7 @@ constexpr const char* InsertReprintSql = "INSERT INTO xiaoshou_buda (票号,日�
 constexpr const char* ColumnCheckSql = "SELECT 房间号,车牌号,服务员,日期,时间 FROM xiaoshou";
 constexpr const char* InsertSql =
     "INSERT INTO xiaoshou (房间号,车牌号,服务员,日期,时间) VALUES (?1,?2,?3,?4,?5)";
+
 // Leaves a cached statement ready for its next use, whatever happened in between.
 class StatementReset
 {
@@ -115,6 +116,12 @@ private:
 
 } // namespace
 
+struct SqlCipherStore::SqliteCallbacks
+{
+    static int onProgress(void* store);
+    static void like(sqlite3_context* context, int count, sqlite3_value** arguments);
+};
+
 SqlCipherStore::SqlCipherStore(DatabaseConfig config)
     : m_config(std::move(config))
 {}
@@ -126,7 +133,6 @@ void SqlCipherStore::startConnecting()
     if (isConnected() || m_connecting.valid()) {
         return;
     }
-    // Handed over through the future, so one thread at a time uses the connection.
     m_connecting = SqlCipherKeying::openKeyedOnThread(m_config, ConnectionFlags);
 }
 
@@ -140,19 +146,19 @@ void SqlCipherStore::openConnection()
     Connection db =
         m_connecting.valid() ? m_connecting.get() : SqlCipherKeying::openKeyed(m_config, ConnectionFlags);
     if (sqlite3_create_function_v2(db.get(), "like", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, this,
-                                   &SqlCipherStore::likeFunction, nullptr, nullptr, nullptr) != SQLITE_OK) {
+                                   &SqliteCallbacks::like, nullptr, nullptr, nullptr) != SQLITE_OK) {
         throwLastError(db.get());
     }
-    sqlite3_progress_handler(db.get(), ProgressSteps, &SqlCipherStore::onProgress, this);
+    sqlite3_progress_handler(db.get(), ProgressSteps, &SqliteCallbacks::onProgress, this);
     m_db = std::move(db);
 }
 
-int SqlCipherStore::onProgress(void* store)
+int SqlCipherStore::SqliteCallbacks::onProgress(void* store)
 {
     return static_cast<SqlCipherStore*>(store)->queryGoesOn() ? 0 : 1;
 }
 
-void SqlCipherStore::likeFunction(sqlite3_context* context, int, sqlite3_value** arguments)
+void SqlCipherStore::SqliteCallbacks::like(sqlite3_context* context, int, sqlite3_value** arguments)
 {
     const auto* pattern = reinterpret_cast<const char*>(sqlite3_value_text(arguments[0]));
     const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(arguments[1]));

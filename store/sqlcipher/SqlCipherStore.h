@@ -16,8 +16,6 @@
 #include <memory>
 
 class TicketRowReader;
-struct sqlite3_context;
-struct Mem; // sqlite3_value
 
 // The ticket store in an SQLCipher file. It keeps one connection for its whole life; a staged
 // ticket holds that connection's open transaction and must not outlive the store.
@@ -53,8 +51,10 @@ private:
     using Connection = SqlCipherConnection;
     using Statement = SqlCipherStatement;
 
-    static int onProgress(void* store);
-    static void likeFunction(sqlite3_context* context, int count, Mem** arguments);
+    // SQLite's calls into the store, its progress handler and its LIKE, defined beside the store
+    // so that SQLite's types stay out of this header.
+    struct SqliteCallbacks;
+
     // Binds the parameters ?1 to ?4 the statement uses and adds its rows to the reader; returns
     // what the last step gave.
     static int readDayRows(sqlite3_stmt* statement, const std::array<const QByteArray*, 4>& parameters,
