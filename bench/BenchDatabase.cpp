@@ -2,7 +2,7 @@
 
 #include "bench/RawConnection.h"
 #include "core/Error.h"
-#include "store/sqlcipher/SqlCipherStore.h"
+#include "store/sqlcipher/SqlCipherFile.h"
 
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -43,7 +43,7 @@ void bindText(sqlite3_stmt* statement, int index, const QString& text)
 
 void build(const DatabaseConfig& config, qint64 tickets)
 {
-    SqlCipherStore::createDatabase(config);
+    SqlCipherFile::createDatabase(config);
     RawConnection db(config.path, config.password);
     sqlite3_stmt* insert =
         db.prepare("INSERT INTO xiaoshou (房间号,车牌号,服务员,日期,时间) VALUES (?1,?2,?3,?4,?5)");

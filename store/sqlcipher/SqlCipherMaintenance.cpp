@@ -3,7 +3,7 @@
 #include "core/Error.h"
 #include "core/FolderSync.h"
 #include "store/sqlcipher/SqlCipherCalls.h"
-#include "store/sqlcipher/SqlCipherStore.h"
+#include "store/sqlcipher/SqlCipherKeying.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -80,7 +80,7 @@ qint64 backup(const DatabaseConfig& config, const QString& target)
         throw Error(QStringLiteral("The file \"%1\" already exists; a backup never replaces a file")
                         .arg(nativePath(target)));
     }
-    SqlCipherConnection source = SqlCipherStore::openKeyed(config, SQLITE_OPEN_READWRITE);
+    SqlCipherConnection source = SqlCipherKeying::openKeyed(config, SQLITE_OPEN_READWRITE);
 
     // Owner-only, like the database, under a name that is no backup until it is complete.
     QTemporaryFile partial(targetInfo.absoluteFilePath() + QStringLiteral(".partial-XXXXXX"));
@@ -96,7 +96,7 @@ qint64 backup(const DatabaseConfig& config, const QString& target)
     qint64 tickets = 0;
     {
         SqlCipherConnection copy =
-            SqlCipherStore::openKeyed(withPath(config, partialPath), SQLITE_OPEN_READWRITE);
+            SqlCipherKeying::openKeyed(withPath(config, partialPath), SQLITE_OPEN_READWRITE);
         sqlite3_backup* job = sqlite3_backup_init(copy.get(), "main", source.get(), "main");
         if (!job) {
             throwLastError(copy.get());
@@ -147,7 +147,7 @@ bool opensWith(const DatabaseConfig& config, const QString& password)
     DatabaseConfig keyed = config;
     keyed.password = password;
     try {
-        SqlCipherStore::openKeyed(keyed, SQLITE_OPEN_READWRITE);
+        SqlCipherKeying::openKeyed(keyed, SQLITE_OPEN_READWRITE);
     } catch (const Error&) {
         return false;
     }
@@ -156,7 +156,7 @@ bool opensWith(const DatabaseConfig& config, const QString& password)
 
 bool rekey(const DatabaseConfig& config, const QString& newPassword)
 {
-    SqlCipherConnection db = SqlCipherStore::openKeyed(config, SQLITE_OPEN_READWRITE);
+    SqlCipherConnection db = SqlCipherKeying::openKeyed(config, SQLITE_OPEN_READWRITE);
     // Leaving WAL mode needs the only connection: this is how another program's is found. The
     // re-key then runs in rollback journal mode, where one journal holds every old page, so that a
     // crash in the middle leaves the database under its old key.
@@ -174,7 +174,7 @@ bool rekey(const DatabaseConfig& config, const QString& newPassword)
 
 bool useWalJournal(const DatabaseConfig& config)
 {
-    SqlCipherConnection db = SqlCipherStore::openKeyed(config, SQLITE_OPEN_READWRITE);
+    SqlCipherConnection db = SqlCipherKeying::openKeyed(config, SQLITE_OPEN_READWRITE);
     return setJournalMode(db.get(), "PRAGMA journal_mode=WAL", u"wal");
 }
 
@@ -184,7 +184,7 @@ CheckFindings check(const DatabaseConfig& config)
     const QString file = nativePath(config.path);
     SqlCipherConnection db;
     try {
-        db = SqlCipherStore::openKeyed(config, SQLITE_OPEN_READWRITE);
+        db = SqlCipherKeying::openKeyed(config, SQLITE_OPEN_READWRITE);
     } catch (const Error& error) {
         findings.append({false, QStringLiteral("the database \"%1\" does not open with the password in the "
                                                "settings: %2")

@@ -1,4 +1,5 @@
 #include "store/SqlCipherModule.h"
+#include "store/sqlcipher/SqlCipherFile.h"
 #include "store/sqlcipher/SqlCipherMaintenance.h"
 #include "store/sqlcipher/SqlCipherStore.h"
 
@@ -9,8 +10,8 @@ std::unique_ptr<TicketStore> createStore(const DatabaseConfig& config)
 }
 
 const SqlCipherModule module{createStore,
-                             SqlCipherStore::createDatabase,
-                             SqlCipherStore::quickCheck,
+                             SqlCipherFile::createDatabase,
+                             SqlCipherFile::quickCheck,
                              SqlCipherMaintenance::backup,
                              SqlCipherMaintenance::opensWith,
                              SqlCipherMaintenance::rekey,

@@ -2,14 +2,14 @@
 
 #include "core/Error.h"
 #include "store/TicketRowReader.h"
+#include "store/sqlcipher/DayQueryPlan.h"
 #include "store/sqlcipher/LikeMatch.h"
-#include "store/sqlcipher/Pbkdf2.h"
 #include "store/sqlcipher/SqlCipherCalls.h"
+#include "store/sqlcipher/SqlCipherKeying.h"
+#include "store/sqlcipher/SqlCipherSchema.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QScopeGuard>
 #include <QThread>
 
@@ -21,38 +21,19 @@ using namespace SqlCipherCalls;
 
 namespace {
 
-// Inside SQLite a statement waits only briefly for a lock: the desk must not freeze.
-constexpr int BusyTimeoutMs = 50;
 // How long a write waits for another program's write lock (another desk's commit, a backup, the
 // sqlcipher tool), retried between event pumps so that the window goes on meanwhile.
 constexpr int WriteLockWaitMs = 5000;
 constexpr int WriteLockRetryMs = 20;
 // No query runs longer than this; while one runs, events are pumped about this often.
 constexpr int QueryLimitMs = 5000;
+constexpr int QueryPumpMs = 30;
 // Only one thread at a time uses the store's connection (the GUI thread, once it has it), so
 // SQLite's lock around every call is not needed.
 constexpr int ConnectionFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
-constexpr int QueryPumpMs = 30;
 // The virtual machine steps between two looks at the clock: some microseconds.
 constexpr int ProgressSteps = 1000;
 
-// 日期 is NOCASE so that the default, case-insensitive LIKE on it can be served by the index.
-constexpr const char* SchemaSql = "CREATE TABLE xiaoshou ("
-                                  " 房间号 TEXT,"
-                                  " 车牌号 TEXT,"
-                                  " 服务员 TEXT,"
-                                  " 日期 TEXT COLLATE NOCASE,"
-                                  " 时间 TEXT);"
-                                  "CREATE INDEX xiaoshou_date ON xiaoshou (日期);";
-
-// A record of each reprint: which ticket (its rowid) and when. A database made before reprints
-// existed gets the table at its first reprint.
-constexpr const char* ReprintTableSql =
-    "CREATE TABLE IF NOT EXISTS xiaoshou_buda ("
-    " 票号 INTEGER NOT NULL,"
-    " 日期 TEXT,"
-    " 时间 TEXT);"
-    "CREATE INDEX IF NOT EXISTS xiaoshou_buda_ticket ON xiaoshou_buda (票号);";
 constexpr const char* HasReprintTableSql =
     "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'xiaoshou_buda'";
 constexpr const char* ReprintCountsSql = "SELECT 票号, count(*) FROM xiaoshou_buda GROUP BY 票号";
@@ -77,202 +58,6 @@ constexpr const char* InsertReprintSql = "INSERT INTO xiaoshou_buda (票号,日�
 constexpr const char* ColumnCheckSql = "SELECT 房间号,车牌号,服务员,日期,时间 FROM xiaoshou";
 constexpr const char* InsertSql =
     "INSERT INTO xiaoshou (房间号,车牌号,服务员,日期,时间) VALUES (?1,?2,?3,?4,?5)";
-// rowid is the issue order, in which the day query returns its rows.
-constexpr const char* DayQuerySelect = "SELECT rowid,房间号,车牌号,服务员,日期,时间 FROM xiaoshou WHERE ";
-
-// SQLite plans `column LIKE ?` again whenever the bound pattern changes, since its LIKE
-// optimization depends on the value. The day query does that optimization itself instead, with
-// statements planned once: "+" keeps each LIKE out of SQLite's own, and the date pattern's index
-// range is bound as parameters.
-
-// How the statement finds a date pattern's rows.
-enum class DateSearch
-{
-    // The pattern is a literal prefix and one "%": the prefix's range holds exactly the texts that
-    // match, as in SQLite's own plan.
-    PrefixRange,
-    // The prefix's range holds every match; LIKE picks them out.
-    PrefixRangeAndLike,
-    // No literal prefix: every row is read.
-    Scan,
-};
-
-// Where a LIKE pattern's literal prefix ends: at its first wildcard, at a NUL, where LIKE ends
-// the pattern, or at a U+FFFD, U+FFFE or U+FFFF, which LIKE all reads as U+FFFD, so that each
-// matches the others.
-qsizetype likePrefixSize(QByteArrayView pattern)
-{
-    for (qsizetype i = 0; i < pattern.size(); ++i) {
-        const char c = pattern.at(i);
-        if (c == '%' || c == '_' || c == '\0') {
-            return i;
-        }
-        const QByteArrayView rest = pattern.sliced(i);
-        if (rest.size() >= 3 && rest.startsWith("\xEF\xBF") && uchar(rest.at(2)) >= 0xBD) {
-            return i;
-        }
-    }
-    return pattern.size();
-}
-
-struct DayQueryPlan
-{
-    DateSearch date = DateSearch::Scan;
-    // A plate pattern of only "%" matches every plate that is not NULL.
-    bool anyPlate = false;
-    // The range of 日期 that holds every match of the prefix. 日期 is NOCASE, which compares ASCII
-    // letters folded to lower case, then bytes: the range runs from the prefix in upper case to
-    // the prefix in lower case with its last byte raised. Compared as BLOBs, byte by byte, the same
-    // bounds hold the BLOBs whose bytes LIKE reads as a match.
-    QByteArray from;
-    QByteArray until;
-
-    std::size_t statementIndex() const { return std::size_t(date) * 2 + (anyPlate ? 1 : 0); }
-};
-
-DayQueryPlan planDayQuery(const QByteArray& datePattern, const QByteArray& platePattern)
-{
-    DayQueryPlan plan;
-    plan.anyPlate = !platePattern.isEmpty() &&
-                    std::all_of(platePattern.cbegin(), platePattern.cend(), [](char c) { return c == '%'; });
-    const qsizetype prefixSize = likePrefixSize(datePattern);
-    if (prefixSize == 0) {
-        return plan;
-    }
-    const QByteArray prefix = datePattern.left(prefixSize);
-    plan.from = prefix.toUpper();
-    plan.until = prefix.toLower();
-    // UTF-8 has no byte 0xFF: the last byte can always be raised. After '@' comes 'A', which
-    // NOCASE reads as 'a', so that range holds more than the prefix's texts.
-    const char last = plan.until.back();
-    plan.until.back() = char(last + 1);
-    const QByteArrayView rest = QByteArrayView(datePattern).sliced(prefixSize);
-    const bool onePercentLast = rest.startsWith('%') && (rest.size() == 1 || rest.at(1) == '\0');
-    plan.date = onePercentLast && last != '@' ? DateSearch::PrefixRange : DateSearch::PrefixRangeAndLike;
-    return plan;
-}
-
-// A day query's patterns in the UTF-8 the statements bind, with the plan they give.
-struct DayPatterns
-{
-    DayPatterns(const QString& datePattern, const QString& platePattern)
-        : date(datePattern.toUtf8())
-        , plate(platePattern.toUtf8())
-        , plan(planDayQuery(date, plate))
-    {}
-
-    QByteArray date;
-    QByteArray plate;
-    DayQueryPlan plan;
-};
-
-// The day query's parts, run one after the other: the TEXT dates of a prefix's range, then its
-// BLOB dates (a seek that finds nothing in a desk's own database). Two statements cost less than
-// one UNION ALL of both. The date pattern is ?1, the plate pattern ?2, the range ?3 to ?4.
-QList<QByteArray> dayQueryParts(DateSearch date, bool anyPlate)
-{
-    // A plate pattern of only "%" matches any plate but NULL, which the reading loop skips: that
-    // costs less there than a test in the statement.
-    const QByteArray plate = anyPlate ? QByteArray() : QByteArray(" AND +车牌号 LIKE ?2");
-    const QByteArray select = DayQuerySelect;
-    const QByteArray blobRange =
-        select + "日期 >= CAST(?3 AS BLOB) AND 日期 < CAST(?4 AS BLOB) AND +日期 LIKE ?1" + plate;
-    switch (date) {
-    case DateSearch::PrefixRange:
-        return {select + "日期 >= ?3 AND 日期 < ?4" + plate, blobRange};
-    case DateSearch::PrefixRangeAndLike:
-        return {select + "日期 >= ?3 AND 日期 < ?4 AND +日期 LIKE ?1" + plate, blobRange};
-    case DateSearch::Scan:
-        break;
-    }
-    return {select + "+日期 LIKE ?1" + plate};
-}
-
-// SQLCipher 3's page key: PBKDF2-HMAC-SHA1 of the passphrase and the file's first 16 bytes.
-constexpr int KdfIterations = 64000;
-constexpr int KeyBytes = 32;
-constexpr qsizetype SaltBytes = 16;
-
-// The salt at the start of an open SQLCipher file, read through SQLite's own descriptor: opening
-// and closing the file beside SQLite would drop every lock this process holds on it (POSIX locks
-// belong to the process), leaving another program free to checkpoint and delete the WAL under a
-// connection still using it. Empty when the file has no salt yet or cannot be read (SQLite then
-// says what is wrong with it).
-QByteArray fileSalt(sqlite3* db)
-{
-    sqlite3_file* file = nullptr;
-    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file ||
-        !file->pMethods) {
-        return {};
-    }
-    QByteArray salt(SaltBytes, Qt::Uninitialized);
-    if (file->pMethods->xRead(file, salt.data(), int(salt.size()), 0) != SQLITE_OK) {
-        return {};
-    }
-    return salt;
-}
-
-// SQLCipher's form of a raw key, x'…' in hex, which it uses as the page key without deriving.
-QByteArray rawKeySpec(QByteArray key)
-{
-    QByteArray spec = "x'" + key.toHex() + "'";
-    key.fill('\0');
-    return spec;
-}
-
-// A file that does not open as a ticket database: what that means for the desk, SQLite's own text
-// after it.
-[[noreturn]] void throwOpenError(const QString& path, int code, const QString& sqliteText)
-{
-    const QString file = QDir::toNativeSeparators(path);
-    const int primary = code & 0xff;
-    if (primary == SQLITE_NOTADB) {
-        throw Error(SqlCipherStore::tr("The database password is wrong, or this is not the program's "
-                                       "database (%1)")
-                        .arg(sqliteText));
-    }
-    if (primary == SQLITE_CANTOPEN && !QFileInfo::exists(path)) {
-        throw Error(SqlCipherStore::tr("The database file \"%1\" does not exist; ctprint-admin init creates "
-                                       "it (%2)")
-                        .arg(file, sqliteText));
-    }
-    if (primary == SQLITE_CANTOPEN) {
-        throw Error(SqlCipherStore::tr("The database file \"%1\" cannot be opened; this user must be able to "
-                                       "read and write it and its folder (%2)")
-                        .arg(file, sqliteText));
-    }
-    throw Error(failureText(code, sqliteText));
-}
-
-[[noreturn]] void throwOpenError(const QString& path, sqlite3* db)
-{
-    throwOpenError(path, sqlite3_extended_errcode(db), QString::fromUtf8(sqlite3_errmsg(db)));
-}
-
-// The file opened, not yet keyed; the handle is closed even when the open failed.
-SqlCipherConnection openFile(const QString& path, int openFlags)
-{
-    sqlite3* handle = nullptr;
-    const int opened = sqlite3_open_v2(path.toUtf8().constData(), &handle, openFlags, nullptr);
-    SqlCipherConnection db(handle);
-    if (opened != SQLITE_OK) {
-        if (db) {
-            throwOpenError(path, db.get());
-        }
-        throwOpenError(path, opened, QString::fromUtf8(sqlite3_errstr(opened)));
-    }
-    sqlite3_busy_timeout(db.get(), BusyTimeoutMs);
-    return db;
-}
-
-// Neither the open nor the key reads the file: the first statement proves the key. Each committed
-// ticket is on disk before the commit returns. SQLite's result code, its message on the handle.
-int proveKey(sqlite3* db)
-{
-    const int proved = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
-    return proved == SQLITE_OK ? sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr)
-                               : proved;
-}
 
 // Leaves a cached statement ready for its next use, whatever happened in between.
 class StatementReset
@@ -329,13 +114,13 @@ private:
     bool m_committed = false;
 };
 
-void removeDatabaseFiles(const QString& path)
-{
-    for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
-        QFile::remove(path + suffix);
-    }
-}
 } // namespace
+
+struct SqlCipherStore::SqliteCallbacks
+{
+    static int onProgress(void* store);
+    static void like(sqlite3_context* context, int count, sqlite3_value** arguments);
+};
 
 SqlCipherStore::SqlCipherStore(DatabaseConfig config)
     : m_config(std::move(config))
@@ -343,139 +128,12 @@ SqlCipherStore::SqlCipherStore(DatabaseConfig config)
 
 SqlCipherStore::~SqlCipherStore() = default;
 
-SqlCipherConnection SqlCipherStore::openKeyed(const DatabaseConfig& config, int openFlags)
-{
-    if (!config.settingsProblem.isEmpty()) {
-        throw Error(config.settingsProblem);
-    }
-    // SQLCipher refuses an empty key without a message: say where the key is missing.
-    if (config.password.isEmpty()) {
-        throw Error(config.noPasswordReason);
-    }
-    const QByteArray passphrase = config.password.toUtf8();
-    // The page key is derived here, as SQLCipher would but in a third of the time. A file without
-    // its salt yet (a new database) or one that the key does not open (made with other cipher
-    // settings, or a wrong passphrase, whose error then comes from SQLCipher as always) is keyed
-    // with the passphrase.
-    Connection db = openFile(config.path, openFlags);
-    if (const QByteArray salt = fileSalt(db.get()); !salt.isEmpty()) {
-        QByteArray spec = rawKeySpec(pbkdf2HmacSha1(passphrase, salt, KdfIterations, KeyBytes));
-        const int keyed = sqlite3_key(db.get(), spec.constData(), int(spec.size()));
-        spec.fill('\0');
-        if (keyed == SQLITE_OK && proveKey(db.get()) == SQLITE_OK) {
-            return db;
-        }
-        if (sqlite3_errcode(db.get()) != SQLITE_NOTADB) {
-            throwOpenError(config.path, db.get());
-        }
-        // A handle keyed once is not keyed again: the passphrase gets a new one.
-        db = openFile(config.path, openFlags);
-    }
-    if (sqlite3_key(db.get(), passphrase.constData(), int(passphrase.size())) != SQLITE_OK) {
-        throwLastError(db.get());
-    }
-    if (proveKey(db.get()) != SQLITE_OK) {
-        throwOpenError(config.path, db.get());
-    }
-    return db;
-}
-
-QString SqlCipherStore::createDatabase(const DatabaseConfig& config,
-                                       const std::function<void()>& beforeFinish)
-{
-    if (!config.settingsProblem.isEmpty()) {
-        throw Error(config.settingsProblem);
-    }
-    if (config.password.isEmpty()) {
-        throw Error(QStringLiteral("The database password is empty"));
-    }
-    if (QFileInfo(config.path).exists() || QFileInfo(config.path).isSymLink()) {
-        throw Error(
-            QStringLiteral("The database file %1 already exists; it is not overwritten").arg(config.path));
-    }
-    // Created exclusively and owner-only; SQLite gives its WAL files the same mode.
-    QFile file(config.path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly,
-                   QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-        throw Error(
-            QStringLiteral("Cannot create the database file %1: %2").arg(config.path, file.errorString()));
-    }
-    file.close();
-    try {
-        Connection db = openKeyed(config, SQLITE_OPEN_READWRITE);
-        Statement journalMode = prepare(db.get(), "PRAGMA journal_mode=WAL");
-        if (sqlite3_step(journalMode.get()) != SQLITE_ROW) {
-            throwLastError(db.get());
-        }
-        if (columnText(journalMode.get(), 0) != QStringLiteral("wal")) {
-            throw Error(QStringLiteral("The database %1 cannot use WAL journal mode").arg(config.path));
-        }
-        journalMode.reset();
-        execute(db.get(), "BEGIN");
-        execute(db.get(), SchemaSql);
-        execute(db.get(), ReprintTableSql);
-        execute(db.get(), "COMMIT");
-        if (beforeFinish) {
-            beforeFinish();
-        }
-    } catch (...) {
-        removeDatabaseFiles(config.path);
-        throw;
-    }
-    return QStringLiteral("SQLCipher database %1").arg(config.path);
-}
-
-QStringList SqlCipherStore::quickCheck(const DatabaseConfig& config, const std::atomic<bool>& cancelled)
-{
-    Connection db;
-    try {
-        db = openKeyed(config, SQLITE_OPEN_READONLY);
-    } catch (const Error&) {
-        return {};
-    }
-    sqlite3_progress_handler(
-        db.get(), ProgressSteps,
-        [](void* flag) { return static_cast<const std::atomic<bool>*>(flag)->load() ? 1 : 0; },
-        const_cast<std::atomic<bool>*>(&cancelled));
-    QStringList problems;
-    try {
-        // The check reads each page about once: a cache of 256 KiB serves it as fast as the
-        // default 2 MiB, which the desk would otherwise carry while it runs.
-        execute(db.get(), "PRAGMA cache_size=-256");
-        Statement check = prepare(db.get(), "PRAGMA quick_check");
-        int stepped = SQLITE_OK;
-        while ((stepped = sqlite3_step(check.get())) == SQLITE_ROW) {
-            problems << columnText(check.get(), 0);
-        }
-        if (stepped == SQLITE_INTERRUPT) {
-            return {};
-        }
-        if (stepped != SQLITE_DONE) {
-            problems = {QString::fromUtf8(sqlite3_errmsg(db.get()))};
-        }
-    } catch (const Error& error) {
-        problems = {error.message()};
-    }
-    if (problems == QStringList{QStringLiteral("ok")}) {
-        return {};
-    }
-    return checkFindingLines(problems);
-}
-
-QByteArray SqlCipherStore::dayQueryStatement(const QString& datePattern, const QString& platePattern)
-{
-    const DayQueryPlan plan = planDayQuery(datePattern.toUtf8(), platePattern.toUtf8());
-    return dayQueryParts(plan.date, plan.anyPlate).join(" UNION ALL ");
-}
-
 void SqlCipherStore::startConnecting()
 {
     if (isConnected() || m_connecting.valid()) {
         return;
     }
-    // Handed over through the future, so one thread at a time uses the connection.
-    m_connecting =
-        std::async(std::launch::async, [config = m_config] { return openKeyed(config, ConnectionFlags); });
+    m_connecting = SqlCipherKeying::openKeyedOnThread(m_config, ConnectionFlags);
 }
 
 void SqlCipherStore::openConnection()
@@ -485,21 +143,22 @@ void SqlCipherStore::openConnection()
         return;
     }
     // A failed start is not kept: the next attempt connects again, as without one.
-    Connection db = m_connecting.valid() ? m_connecting.get() : openKeyed(m_config, ConnectionFlags);
+    Connection db =
+        m_connecting.valid() ? m_connecting.get() : SqlCipherKeying::openKeyed(m_config, ConnectionFlags);
     if (sqlite3_create_function_v2(db.get(), "like", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, this,
-                                   &SqlCipherStore::likeFunction, nullptr, nullptr, nullptr) != SQLITE_OK) {
+                                   &SqliteCallbacks::like, nullptr, nullptr, nullptr) != SQLITE_OK) {
         throwLastError(db.get());
     }
-    sqlite3_progress_handler(db.get(), ProgressSteps, &SqlCipherStore::onProgress, this);
+    sqlite3_progress_handler(db.get(), ProgressSteps, &SqliteCallbacks::onProgress, this);
     m_db = std::move(db);
 }
 
-int SqlCipherStore::onProgress(void* store)
+int SqlCipherStore::SqliteCallbacks::onProgress(void* store)
 {
     return static_cast<SqlCipherStore*>(store)->queryGoesOn() ? 0 : 1;
 }
 
-void SqlCipherStore::likeFunction(sqlite3_context* context, int, sqlite3_value** arguments)
+void SqlCipherStore::SqliteCallbacks::like(sqlite3_context* context, int, sqlite3_value** arguments)
 {
     const auto* pattern = reinterpret_cast<const char*>(sqlite3_value_text(arguments[0]));
     const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(arguments[1]));

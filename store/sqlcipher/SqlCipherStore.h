@@ -11,14 +11,11 @@
 #include <QtGlobal>
 
 #include <array>
-#include <atomic>
 #include <functional>
 #include <future>
 #include <memory>
 
 class TicketRowReader;
-struct sqlite3_context;
-struct Mem; // sqlite3_value
 
 // The ticket store in an SQLCipher file. It keeps one connection for its whole life; a staged
 // ticket holds that connection's open transaction and must not outlive the store.
@@ -30,26 +27,6 @@ class SqlCipherStore : public TicketStore
 public:
     explicit SqlCipherStore(DatabaseConfig config);
     ~SqlCipherStore() override;
-
-    // Creates a new keyed database with the ticket table, its date index and the reprint table, in
-    // WAL mode, and refuses a path that already exists. beforeFinish runs once the schema is in place; when
-    // it (or anything else) fails the new file is removed again. Returns what it created.
-    static QString createDatabase(const DatabaseConfig& config,
-                                  const std::function<void()>& beforeFinish = {});
-
-    // The day query for these patterns as one statement (the store runs its parts one after the
-    // other), with the date pattern as ?1 and the plate pattern as ?2; a date pattern with a literal
-    // prefix is served by the date index, whose range is bound as ?3 and ?4.
-    static QByteArray dayQueryStatement(const QString& datePattern, const QString& platePattern);
-
-    // PRAGMA quick_check on a connection of its own, for a thread other than the store's: empty
-    // when the file is sound or cannot be opened (opening reports that), else what is wrong, one
-    // finding a line (up to SQLite's hundred). Setting `cancelled` stops it.
-    static QStringList quickCheck(const DatabaseConfig& config, const std::atomic<bool>& cancelled);
-
-    // A connection keyed with the config's password whose key is proved by a query, with
-    // synchronous=FULL; throws the settings' problem, a missing password or SQLite's message.
-    static SqlCipherConnection openKeyed(const DatabaseConfig& config, int openFlags);
 
     // The key derivation (PBKDF2 with many rounds, on purpose) is what takes the time.
     void startConnecting() override;
@@ -74,8 +51,10 @@ private:
     using Connection = SqlCipherConnection;
     using Statement = SqlCipherStatement;
 
-    static int onProgress(void* store);
-    static void likeFunction(sqlite3_context* context, int count, Mem** arguments);
+    // SQLite's calls into the store, its progress handler and its LIKE, defined beside the store
+    // so that SQLite's types stay out of this header.
+    struct SqliteCallbacks;
+
     // Binds the parameters ?1 to ?4 the statement uses and adds its rows to the reader; returns
     // what the last step gave.
     static int readDayRows(sqlite3_stmt* statement, const std::array<const QByteArray*, 4>& parameters,

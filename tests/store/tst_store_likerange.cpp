@@ -3,6 +3,8 @@
 // finds on the same file; so must the PostgreSQL store, when a test server is there.
 
 #include "store/postgres/PostgresStore.h"
+#include "store/sqlcipher/DayQueryPlan.h"
+#include "store/sqlcipher/SqlCipherFile.h"
 #include "store/sqlcipher/SqlCipherStore.h"
 #include "support/KeyedSqlite.h"
 #include "support/PgTestDatabase.h"
@@ -248,7 +250,7 @@ Text platePattern(Random& random, const QList<Text>& plates)
 // The six statements the store picks from, by the patterns that pick them.
 QString statementName(const QString& datePattern, const QString& platePattern)
 {
-    const QByteArray sql = SqlCipherStore::dayQueryStatement(datePattern, platePattern);
+    const QByteArray sql = dayQueryStatement(datePattern, platePattern);
     const QString date = !sql.contains("UNION ALL")  ? u"scan"_qs
                          : sql.count("LIKE ?1") == 1 ? u"prefix range"_qs
                                                      : u"prefix range and LIKE"_qs;
@@ -418,7 +420,7 @@ void TestStoreLikerange::initTestCase()
     DatabaseConfig config;
     config.path = m_dir.filePath(u"likerange.db"_qs);
     config.password = Key;
-    SqlCipherStore::createDatabase(config);
+    SqlCipherFile::createDatabase(config);
     m_raw = std::make_unique<KeyedSqlite>(config.path, Key);
     m_store = std::make_unique<SqlCipherStore>(config);
     m_store->openTicketTable();

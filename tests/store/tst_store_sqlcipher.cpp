@@ -3,6 +3,8 @@
 #include "core/Error.h"
 #include "core/Settings.h"
 #include "store/TicketStoreFactory.h"
+#include "store/sqlcipher/DayQueryPlan.h"
+#include "store/sqlcipher/SqlCipherFile.h"
 #include "store/sqlcipher/SqlCipherStore.h"
 #include "support/ErrorOf.h"
 #include "support/FileBytes.h"
@@ -132,7 +134,7 @@ void TestStoreSqlcipher::openConnectionFails()
     QFETCH(bool, startedEarly);
     expected.replace(u"PATH"_qs, m_path);
     if (fileContent == u"database"_qs) {
-        SqlCipherStore::createDatabase(configFor(m_path));
+        SqlCipherFile::createDatabase(configFor(m_path));
         SqlCipherStore(configFor(m_path)).appendTicket(ticket(u"AB123"_qs));
     } else if (fileContent == u"text"_qs) {
         QFile file(m_path);
@@ -157,7 +159,7 @@ void TestStoreSqlcipher::untrustedSettingsPasswordIsNotUsed()
     const QString settingsPath = m_dir->filePath(u"ctprint.ini"_qs);
     Settings settings(settingsPath);
     settings.setValue(u"Database/Password"_qs, Key);
-    SqlCipherStore::createDatabase(settings.databaseConfig());
+    SqlCipherFile::createDatabase(settings.databaseConfig());
     QVERIFY(QFile::setPermissions(settingsPath, QFile::permissions(settingsPath) | QFileDevice::ReadOther));
 
     const DatabaseConfig untrusted = settings.databaseConfig();
@@ -188,10 +190,10 @@ void TestStoreSqlcipher::laterOpenRetriesConnection()
     QFETCH(QString, repair);
     QFETCH(QString, operation);
     const QString spare = m_dir->filePath(u"spare.db"_qs);
-    SqlCipherStore::createDatabase(configFor(spare));
+    SqlCipherFile::createDatabase(configFor(spare));
     SqlCipherStore(configFor(spare)).appendTicket(ticket(u"AB123"_qs));
     if (repair != u"file appears"_qs) {
-        SqlCipherStore::createDatabase(configFor(m_path, u"another key"_qs));
+        SqlCipherFile::createDatabase(configFor(m_path, u"another key"_qs));
     }
     SqlCipherStore store(configFor(m_path));
     QVERIFY(!errorOf([&] { store.openConnection(); }).isEmpty());
@@ -223,7 +225,7 @@ void TestStoreSqlcipher::connectingStartedEarly_data()
 void TestStoreSqlcipher::connectingStartedEarly()
 {
     QFETCH(QString, takenBy);
-    SqlCipherStore::createDatabase(configFor(m_path));
+    SqlCipherFile::createDatabase(configFor(m_path));
     SqlCipherStore(configFor(m_path)).appendTicket(ticket(u"AB123"_qs));
     SqlCipherStore store(configFor(m_path));
     store.startConnecting();
@@ -265,7 +267,7 @@ void TestStoreSqlcipher::keyedWhateverTheLibrarysDefaults()
     };
     setDefaultIterations(defaultIterations);
     const auto restore = qScopeGuard([&] { setDefaultIterations(64000); });
-    SqlCipherStore::createDatabase(configFor(m_path));
+    SqlCipherFile::createDatabase(configFor(m_path));
     SqlCipherStore(configFor(m_path)).appendTicket(ticket(u"AB123"_qs));
 
     SqlCipherStore store(configFor(m_path));
@@ -288,14 +290,14 @@ void TestStoreSqlcipher::anotherConnectionKeepsThisProcesssLocks_data()
 void TestStoreSqlcipher::anotherConnectionKeepsThisProcesssLocks()
 {
     QFETCH(QString, second);
-    SqlCipherStore::createDatabase(configFor(m_path));
+    SqlCipherFile::createDatabase(configFor(m_path));
     SqlCipherStore store(configFor(m_path));
     store.appendTicket(ticket(u"AB123"_qs));
     QVERIFY(QFile::exists(m_path + u"-wal"_qs));
 
     if (second == u"check"_qs) {
         const std::atomic<bool> cancelled = false;
-        QCOMPARE(SqlCipherStore::quickCheck(configFor(m_path), cancelled), QStringList());
+        QCOMPARE(SqlCipherFile::quickCheck(configFor(m_path), cancelled), QStringList());
     } else {
         SqlCipherStore(configFor(m_path)).openConnection();
     }
@@ -382,9 +384,9 @@ void TestStoreSqlcipher::dayQueryPlan()
     QFETCH(QString, datePattern);
     QFETCH(QString, platePattern);
     QFETCH(bool, byIndex);
-    SqlCipherStore::createDatabase(configFor(m_path));
+    SqlCipherFile::createDatabase(configFor(m_path));
     RawDatabase raw(m_path);
-    const QString statement = QString::fromUtf8(SqlCipherStore::dayQueryStatement(datePattern, platePattern));
+    const QString statement = QString::fromUtf8(dayQueryStatement(datePattern, platePattern));
 
     const QString plan =
         raw.query(u"EXPLAIN QUERY PLAN "_qs + statement, {datePattern, platePattern}).join(QLatin1Char('\n'));
@@ -421,7 +423,7 @@ void TestStoreSqlcipher::dayQueryMatchesLikeScan()
     QFETCH(QString, datePattern);
     QFETCH(QString, platePattern);
     QFETCH(int, expectedCount);
-    SqlCipherStore::createDatabase(configFor(m_path));
+    SqlCipherFile::createDatabase(configFor(m_path));
     RawDatabase raw(m_path);
     raw.execute(u"INSERT INTO xiaoshou (房间号, 车牌号, 日期) VALUES"
                 " ('day', 'P', '2026-12-01'), ('day lower plate', 'p', '2026-12-01'),"
@@ -450,7 +452,7 @@ void TestStoreSqlcipher::dayQueryMatchesLikeScan()
 
 void TestStoreSqlcipher::fileIsUnreadableWithoutKey()
 {
-    SqlCipherStore::createDatabase(configFor(m_path));
+    SqlCipherFile::createDatabase(configFor(m_path));
     {
         SqlCipherStore store(configFor(m_path));
         store.appendTicket(
@@ -486,7 +488,7 @@ void TestStoreSqlcipher::fileIsUnreadableWithoutKey()
 
 void TestStoreSqlcipher::lockedDatabase()
 {
-    SqlCipherStore::createDatabase(configFor(m_path));
+    SqlCipherFile::createDatabase(configFor(m_path));
     SqlCipherStore store(configFor(m_path));
     store.openTicketTable();
     RawDatabase otherDesk(m_path);
@@ -505,7 +507,7 @@ void TestStoreSqlcipher::lockedDatabase()
 
 void TestStoreSqlcipher::secondStagedTicketWaitsForNone()
 {
-    SqlCipherStore::createDatabase(configFor(m_path));
+    SqlCipherFile::createDatabase(configFor(m_path));
     SqlCipherStore store(configFor(m_path));
     const auto first = store.stageTicket(ticket(u"AB123"_qs));
 
@@ -521,7 +523,7 @@ void TestStoreSqlcipher::secondStagedTicketWaitsForNone()
 void TestStoreSqlcipher::createDatabaseRefusesEmptyPassword()
 {
     // Without a key SQLCipher would write a plain, unencrypted file.
-    QCOMPARE(errorOf([&] { SqlCipherStore::createDatabase(configFor(m_path, QString())); }),
+    QCOMPARE(errorOf([&] { SqlCipherFile::createDatabase(configFor(m_path, QString())); }),
              u"The database password is empty"_qs);
     QVERIFY(!QFile::exists(m_path));
 }
@@ -532,11 +534,11 @@ void TestStoreSqlcipher::createDatabaseIsUndoneWhenFinishingFails()
         throw Error(u"Cannot write the settings file"_qs);
     };
 
-    QCOMPARE(errorOf([&] { SqlCipherStore::createDatabase(configFor(m_path), failingFinish); }),
+    QCOMPARE(errorOf([&] { SqlCipherFile::createDatabase(configFor(m_path), failingFinish); }),
              u"Cannot write the settings file"_qs);
 
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList());
-    SqlCipherStore::createDatabase(configFor(m_path));
+    SqlCipherFile::createDatabase(configFor(m_path));
     SqlCipherStore(configFor(m_path)).openTicketTable();
 }
 
