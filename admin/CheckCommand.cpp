@@ -90,7 +90,7 @@ CheckFindings settingsFindings(const Settings& settings, const DatabaseConfig& c
     CheckFindings findings;
     const QString privacy = settings.privacyProblem();
     // Any other reason why the file cannot be used as it stands.
-    const QString problem = config.settingsProblem == privacy ? QString() : config.settingsProblem;
+    const QString problem = config.problem == privacy ? QString() : config.problem;
     findings.append({problem.isEmpty(), problem.isEmpty()
                                             ? QStringLiteral("the settings file %1 is readable").arg(file)
                                             : problem});

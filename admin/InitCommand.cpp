@@ -48,7 +48,7 @@ QString runInit(const QString& settingsPath, bool ifMissing, const std::optional
     if (config.isPostgreSql()) {
         return report(createTicketDatabase(config), config, false);
     }
-    const bool generatesPassword = config.password.isEmpty() && config.settingsProblem.isEmpty();
+    const bool generatesPassword = config.password.isEmpty() && config.problem.isEmpty();
     if (generatesPassword) {
         if (const QString problem = settings.privacyProblem(); !problem.isEmpty()) {
             throw Error(problem);

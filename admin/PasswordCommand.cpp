@@ -108,8 +108,8 @@ QString runPassword(const QString& settingsPath, const QString& newPassword, boo
     if (!config.isSqlCipher()) {
         throw Error(QStringLiteral("Unknown database backend: %1").arg(config.backend));
     }
-    if (!config.settingsProblem.isEmpty()) {
-        throw Error(config.settingsProblem);
+    if (!config.problem.isEmpty()) {
+        throw Error(config.problem);
     }
     if (const QString problem = settings.privacyProblem(); !problem.isEmpty()) {
         throw Error(problem);

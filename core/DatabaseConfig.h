@@ -14,9 +14,9 @@ struct DatabaseConfig
     QString password;
     // Set when the settings must not be used as they are (an untrusted or unreadable file, a value
     // cut short, a port that is no number); opening then fails with it.
-    QString settingsProblem;
+    QString problem;
     // What opening says when there is no password.
-    QString noPasswordReason = QStringLiteral("No database password is set (Database/Password)");
+    QString noPasswordProblem = QStringLiteral("No database password is set (Database/Password)");
     // The settings file these were read from, for messages; empty when they come from nowhere.
     QString settingsFile;
     QString pgHost = QStringLiteral("127.0.0.1");

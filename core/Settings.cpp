@@ -100,7 +100,7 @@ DatabaseConfig Settings::databaseConfig() const
     config.backend = value(SettingsKey::DatabaseBackend, config.backend);
     config.path = resolvedPath(value(SettingsKey::DatabasePath, QStringLiteral("data.db")));
     config.password = value(SettingsKey::DatabasePassword);
-    config.noPasswordReason =
+    config.noPasswordProblem =
         exists()
             ? tr("The settings file \"%1\" holds no database password (Database/Password)").arg(m_filePath)
             : tr("The settings file \"%1\" does not exist (ctprint-admin init creates it together "
@@ -121,7 +121,7 @@ DatabaseConfig Settings::databaseConfig() const
     for (const QString& problem :
          {fileProblem(), config.password.isEmpty() ? QString() : privacyProblem(), portProblem}) {
         if (!problem.isEmpty()) {
-            config.settingsProblem = problem;
+            config.problem = problem;
             config.password.clear();
             break;
         }

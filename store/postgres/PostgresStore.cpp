@@ -241,8 +241,8 @@ PostgresStore::Session& PostgresStore::connectedSession()
 {
     if (!isConnected()) {
         m_session.reset();
-        if (!m_config.settingsProblem.isEmpty()) {
-            throw Error(m_config.settingsProblem);
+        if (!m_config.problem.isEmpty()) {
+            throw Error(m_config.problem);
         }
         m_session = std::make_shared<Session>(connectionString(m_config));
     }
@@ -330,8 +330,8 @@ std::string PostgresStore::connectionString(const DatabaseConfig& config)
 
 QString PostgresStore::createSchema(const DatabaseConfig& config, const std::function<void()>& beforeFinish)
 {
-    if (!config.settingsProblem.isEmpty()) {
-        throw Error(config.settingsProblem);
+    if (!config.problem.isEmpty()) {
+        throw Error(config.problem);
     }
     if (config.password.isEmpty()) {
         throw Error(
@@ -386,8 +386,8 @@ CheckFindings PostgresStore::check(const DatabaseConfig& config)
     CheckFindings findings;
     const QString database = QStringLiteral("PostgreSQL database %1 on %2:%3")
                                  .arg(config.pgName, config.pgHost, QString::number(config.pgPort));
-    if (!config.settingsProblem.isEmpty()) {
-        findings.append({false, config.settingsProblem});
+    if (!config.problem.isEmpty()) {
+        findings.append({false, config.problem});
         return findings;
     }
     try {

@@ -26,8 +26,8 @@ namespace SqlCipherFile {
 
 QString createDatabase(const DatabaseConfig& config, const std::function<void()>& beforeFinish)
 {
-    if (!config.settingsProblem.isEmpty()) {
-        throw Error(config.settingsProblem);
+    if (!config.problem.isEmpty()) {
+        throw Error(config.problem);
     }
     if (config.password.isEmpty()) {
         throw Error(QStringLiteral("The database password is empty"));

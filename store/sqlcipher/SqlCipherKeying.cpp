@@ -108,12 +108,12 @@ namespace SqlCipherKeying {
 
 SqlCipherConnection openKeyed(const DatabaseConfig& config, int openFlags)
 {
-    if (!config.settingsProblem.isEmpty()) {
-        throw Error(config.settingsProblem);
+    if (!config.problem.isEmpty()) {
+        throw Error(config.problem);
     }
     // SQLCipher refuses an empty key without a message: say where the key is missing.
     if (config.password.isEmpty()) {
-        throw Error(config.noPasswordReason);
+        throw Error(config.noPasswordProblem);
     }
     const QByteArray passphrase = config.password.toUtf8();
     // The page key is derived here, as SQLCipher would but in a third of the time. A file without

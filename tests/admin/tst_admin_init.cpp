@@ -93,7 +93,7 @@ void TestAdminInit::createsDatabaseAndSettings()
     QCOMPARE(modeOf(m_databasePath), OwnerReadWrite);
 
     const DatabaseConfig config = Settings(m_settingsPath).databaseConfig();
-    QCOMPARE(config.settingsProblem, QString());
+    QCOMPARE(config.problem, QString());
     QCOMPARE(config.path, m_databasePath);
     QVERIFY2(config.password.size() >= 22, "at least 128 bits of [A-Za-z0-9]");
     for (const QChar c : config.password) {

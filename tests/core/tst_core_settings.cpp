@@ -53,7 +53,7 @@ private slots:
                                                               QFileDevice::ReadUser | QFileDevice::WriteUser);
         QCOMPARE(settings.databaseConfig().password, u"s3cret 'x'"_qs);
         QCOMPARE(settings.captionContact(), u"电话 123"_qs);
-        QVERIFY(settings.databaseConfig().settingsProblem.isEmpty());
+        QVERIFY(settings.databaseConfig().problem.isEmpty());
     }
 
     void passwordReadableByOthersIsNotUsed_data()
@@ -73,10 +73,9 @@ private slots:
                                                        QFileDevice::Permissions(extra));
         const DatabaseConfig config = settings.databaseConfig();
         QVERIFY(config.password.isEmpty());
-        QVERIFY(!config.settingsProblem.contains(u"123456"_qs));
+        QVERIFY(!config.problem.contains(u"123456"_qs));
         // The error box adds nothing to the command, so that it can be pasted as shown.
-        QVERIFY(standardErrorText(config.settingsProblem)
-                    .endsWith(u"(chmod 600 "_qs + settings.filePath() + u')'));
+        QVERIFY(standardErrorText(config.problem).endsWith(u"(chmod 600 "_qs + settings.filePath() + u')'));
     }
 
     void lookupOrder_data()
@@ -174,7 +173,7 @@ private slots:
 
         const DatabaseConfig config = settings.databaseConfig();
         QCOMPARE(config.password, trusted ? u"123456"_qs : QString());
-        QCOMPARE(config.settingsProblem.isEmpty(), trusted);
+        QCOMPARE(config.problem.isEmpty(), trusted);
     }
 
     void defaultsAndRelativePaths()
@@ -229,7 +228,7 @@ private slots:
         writeFile(path, content);
         QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 
-        const QString problem = Settings(path).databaseConfig().settingsProblem;
+        const QString problem = Settings(path).databaseConfig().problem;
 
         QCOMPARE(problem.contains(u"holds a \";\""_qs), refused);
     }

@@ -192,14 +192,13 @@ void TestPgStore::wrongPasswordInjectsNothing()
 void TestPgStore::settingsProblemStopsEveryConnect()
 {
     DatabaseConfig config = m_db->config();
-    config.settingsProblem = QStringLiteral("The settings file holds a password but others may read it");
+    config.problem = QStringLiteral("The settings file holds a password but others may read it");
     config.password.clear();
     PostgresStore store(config);
 
-    QCOMPARE(errorOf([&] { store.openConnection(); }), config.settingsProblem);
-    QCOMPARE(errorOf([&] { store.dayQuery(QStringLiteral("%"), QStringLiteral("%")); }),
-             config.settingsProblem);
-    QCOMPARE(errorOf([&] { store.appendTicket(ticket(QStringLiteral("京A1"))); }), config.settingsProblem);
+    QCOMPARE(errorOf([&] { store.openConnection(); }), config.problem);
+    QCOMPARE(errorOf([&] { store.dayQuery(QStringLiteral("%"), QStringLiteral("%")); }), config.problem);
+    QCOMPARE(errorOf([&] { store.appendTicket(ticket(QStringLiteral("京A1"))); }), config.problem);
     QVERIFY(!store.isConnected());
     QVERIFY(m_db->storedTickets().isEmpty());
 }

@@ -164,9 +164,9 @@ void TestStoreSqlcipher::untrustedSettingsPasswordIsNotUsed()
 
     const DatabaseConfig untrusted = settings.databaseConfig();
     QVERIFY(untrusted.password.isEmpty());
-    QVERIFY(untrusted.settingsProblem.contains(u"chmod 600"_qs));
+    QVERIFY(untrusted.problem.contains(u"chmod 600"_qs));
     const auto store = createTicketStore(untrusted);
-    checkFailsDisconnected(*store, untrusted.settingsProblem);
+    checkFailsDisconnected(*store, untrusted.problem);
 
     QVERIFY(QFile::setPermissions(settingsPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
     const auto trusted = createTicketStore(settings.databaseConfig());
