@@ -1,109 +1,17 @@
 // Behaviour every ticket store backend shares. Each case runs once per backend in storeBackends().
 
 #include "core/Error.h"
-#include "stats/TicketResultSet.h"
 #include "store/TicketStoreFactory.h"
+#include "support/BackendFixture.h"
 #include "support/ErrorOf.h"
-#include "support/KeyedSqlite.h"
 #include "support/PgTestDatabase.h"
 #include "support/TicketTexts.h"
 
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
 
 namespace {
-const QString ClosedError = QStringLiteral("ADOQuery1: Cannot perform this operation on a closed dataset");
-
-QStringList storeBackends()
-{
-    return {QStringLiteral("sqlcipher"), QStringLiteral("postgresql")};
-}
-
-// One database on the test server for the whole program; each case gets a new ticket table in it.
-PgTestDatabase& pgDatabase()
-{
-    static PgTestDatabase database;
-    return database;
-}
-
-// A new, empty database of one backend, made the way the setup tool makes it, with its ticket
-// table open.
-class StoreFixture
-{
-    Q_DISABLE_COPY(StoreFixture)
-
-public:
-    explicit StoreFixture(const QString& backend)
-    {
-        if (backend == QStringLiteral("postgresql")) {
-            pgDatabase().dropTicketTable();
-            m_config = pgDatabase().config();
-        } else if (backend == QStringLiteral("sqlcipher")) {
-            m_config.backend = backend;
-            m_config.path = m_dir.filePath(QStringLiteral("data.db"));
-            m_config.password = QStringLiteral("store cases key");
-        } else {
-            throw Error(QStringLiteral("No test database for backend %1").arg(backend));
-        }
-        createTicketDatabase(m_config);
-        m_store = createTicketStore(m_config);
-        m_store->openConnection();
-        m_store->openTicketTable();
-    }
-
-    TicketStore& store() { return *m_store; }
-
-    // Another connection to the same database, as a second desk would have.
-    std::unique_ptr<TicketStore> secondStore() const
-    {
-        auto store = createTicketStore(m_config);
-        store->openConnection();
-        return store;
-    }
-
-    // Removes the reprint table, as in a database made before there were reprints.
-    void dropReprintTable() const
-    {
-        if (m_config.isPostgreSql()) {
-            pgDatabase().exec("DROP TABLE xiaoshou_buda");
-        } else {
-            KeyedSqlite(m_config.path, m_config.password).execute(u"DROP TABLE xiaoshou_buda"_qs);
-        }
-    }
-
-    // A store of the same backend whose database cannot be reached.
-    std::unique_ptr<TicketStore> unreachableStore() const
-    {
-        DatabaseConfig config = m_config;
-        config.path = m_dir.filePath(QStringLiteral("missing.db"));
-        config.pgPort = 1; // nothing listens there
-        return createTicketStore(config);
-    }
-
-private:
-    QTemporaryDir m_dir;
-    DatabaseConfig m_config;
-    std::unique_ptr<TicketStore> m_store;
-};
-
-// Adds one row per backend: the backend name first, then the case's own values.
-template <typename... Values> void addCase(const QString& name, const Values&... values)
-{
-    for (const QString& backend : storeBackends()) {
-        QTestData& row = QTest::newRow(qPrintable(QStringLiteral("%1: %2").arg(backend, name)));
-        row << backend;
-        ((row << values), ...);
-    }
-}
-
-TicketRecord ticket(const QString& plate, const QString& date,
-                    const QString& time = QStringLiteral("12:00:00"))
-{
-    return TicketRecord{QStringLiteral("8201"), plate, QStringLiteral("张三"), date, time};
-}
-
 TicketRecord ticketFromFields(const QStringList& fields)
 {
     return TicketRecord{fields.at(0), fields.at(1), fields.at(2), fields.at(3), fields.at(4)};
@@ -130,15 +38,6 @@ void compareStreamWithDayQuery(TicketStore& store, const QString& datePattern, c
     QCOMPARE(streamedIds, rows.rowIds);
 }
 
-QStringList describe(const QList<TicketRecord>& tickets)
-{
-    QStringList lines;
-    for (const TicketRecord& t : tickets) {
-        lines << QStringList{t.room, t.plate, t.attendant, t.date, t.time}.join(QLatin1Char('|'));
-    }
-    return lines;
-}
-
 } // namespace
 
 class TestStoreCases : public QObject
@@ -159,10 +58,6 @@ private slots:
     void appendedTicketIsFoundRightAway();
     void stagedTicket_data();
     void stagedTicket();
-    void resultSetClosedError_data();
-    void resultSetClosedError();
-    void resultSetWalk_data();
-    void resultSetWalk();
     void reprintRecords_data();
     void reprintRecords();
     void reprintOfMissingTicket_data();
@@ -432,101 +327,6 @@ void TestStoreCases::stagedTicket()
     const TicketRecord next = ticket(u"CD456"_qs, u"2026-12-01"_qs);
     fixture.store().appendTicket(next);
     QCOMPARE(describe(other->dayQuery(u"%"_qs, u"CD%"_qs)), describe({next}));
-}
-
-void TestStoreCases::resultSetClosedError_data()
-{
-    QTest::addColumn<QString>("backend");
-    QTest::addColumn<QString>("state");
-    QTest::addColumn<QString>("operation");
-    for (const QString& state : {u"never opened"_qs, u"closed"_qs, u"query failed"_qs}) {
-        for (const QString& operation :
-             {u"recordCount"_qs, u"first"_qs, u"next"_qs, u"eof"_qs, u"fieldText"_qs}) {
-            addCase(state + u", "_qs + operation, state, operation);
-        }
-    }
-}
-
-void TestStoreCases::resultSetClosedError()
-{
-    QFETCH(QString, backend);
-    QFETCH(QString, state);
-    QFETCH(QString, operation);
-    StoreFixture fixture(backend);
-    fixture.store().appendTicket(ticket(u"AB123"_qs, u"2026-12-01"_qs));
-    TicketResultSet resultSet(u"ADOQuery1"_qs);
-    if (state != u"never opened"_qs) {
-        resultSet.openDayQuery(fixture.store(), u"%"_qs, u"%"_qs);
-        QCOMPARE(resultSet.recordCount(), 1);
-    }
-    if (state == u"closed"_qs) {
-        resultSet.close();
-    }
-    if (state == u"query failed"_qs) {
-        const auto unreachable = fixture.unreachableStore();
-        const QString failure = errorOf([&] { resultSet.openDayQuery(*unreachable, u"%"_qs, u"%"_qs); });
-        QVERIFY(!failure.isEmpty());
-        QVERIFY(failure != ClosedError);
-        QCOMPARE(resultSet.rowCount(), 0);
-    }
-
-    QVERIFY(!resultSet.isOpen());
-    const QString error = errorOf([&] {
-        if (operation == u"recordCount"_qs) {
-            resultSet.recordCount();
-        } else if (operation == u"first"_qs) {
-            resultSet.rows().first();
-        } else if (operation == u"next"_qs) {
-            resultSet.rows().next();
-        } else if (operation == u"eof"_qs) {
-            resultSet.rows().eof();
-        } else {
-            resultSet.rows().fieldText(u"车牌号"_qs);
-        }
-    });
-    QCOMPARE(error, ClosedError);
-}
-
-void TestStoreCases::resultSetWalk_data()
-{
-    QTest::addColumn<QString>("backend");
-    QTest::addColumn<QString>("datePattern");
-    QTest::addColumn<int>("expectedCount");
-    addCase(u"three tickets"_qs, u"2026-12-01"_qs, 3);
-    addCase(u"no tickets"_qs, u"1999-01-01"_qs, 0);
-}
-
-void TestStoreCases::resultSetWalk()
-{
-    QFETCH(QString, backend);
-    QFETCH(QString, datePattern);
-    QFETCH(int, expectedCount);
-    StoreFixture fixture(backend);
-    const QList<TicketRecord> day{
-        TicketRecord{u"101"_qs, u"京A11111"_qs, u"王五"_qs, u"2026-12-01"_qs, u"08:00:01"_qs},
-        TicketRecord{u""_qs, u"沪B22222"_qs, u"赵六"_qs, u"2026-12-01"_qs, u"12:30:00"_qs},
-        TicketRecord{u"303"_qs, u"粤C33333"_qs, u""_qs, u"2026-12-01"_qs, u"23:59:59"_qs},
-    };
-    fixture.store().appendTicket(ticket(u"OTHER"_qs, u"2026-12-02"_qs));
-    for (const TicketRecord& t : day) {
-        fixture.store().appendTicket(t);
-    }
-    TicketResultSet resultSet(u"ADOQuery1"_qs);
-
-    resultSet.openDayQuery(fixture.store(), datePattern, u"%"_qs);
-
-    QCOMPARE(resultSet.recordCount(), expectedCount);
-    TicketRows rows = resultSet.rows();
-    QList<TicketRecord> walked;
-    for (rows.first(); !rows.eof(); rows.next()) {
-        walked << TicketRecord{rows.fieldText(u"房间号"_qs), rows.fieldText(u"车牌号"_qs),
-                               rows.fieldText(u"服务员"_qs), rows.fieldText(u"日期"_qs),
-                               rows.fieldText(u"时间"_qs)};
-    }
-    QCOMPARE(describe(walked), describe(day.mid(0, expectedCount)));
-    // Walking past the last row stays there.
-    rows.next();
-    QVERIFY(rows.eof());
 }
 
 QTEST_GUILESS_MAIN(TestStoreCases)
