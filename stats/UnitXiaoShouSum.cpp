@@ -2,7 +2,6 @@
 #include "ui_FormXiaoShouSum.h"
 
 #include "core/ApplicationTitle.h"
-#include "core/PrivateSaveFile.h"
 #include "gui/DesignScale.h"
 #include "gui/FileDialog.h"
 #include "gui/Guard.h"
@@ -12,7 +11,6 @@
 #include "receipts/TestPage.h"
 #include "stats/RecordIndicator.h"
 #include "stats/StatisticsReceipt.h"
-#include "store/TicketCsv.h"
 #include "store/TicketRecord.h"
 #include "store/TicketStore.h"
 
@@ -49,6 +47,7 @@ TFormXiaoShouSum::TFormXiaoShouSum(TicketStore& connection, QString shopName, Pr
     , m_printer(printer)
     , ADOQuery1(QStringLiteral("ADOQuery1"), this)
     , m_reprint(connection, printer)
+    , m_export(connection)
     , PopupMenu1(new QMenu(this))
     , ReprintItem(PopupMenu1->addAction(QStringLiteral("补打小票")))
     , ExportCsvItem(PopupMenu1->addAction(QStringLiteral("导出CSV…")))
@@ -233,20 +232,8 @@ void TFormXiaoShouSum::ExportCsvItemClick()
     if (path.isEmpty()) {
         return;
     }
-    const QHash<qint64, int> reprints = m_connection.reprintCounts();
-    // It names rooms and plates: private, as the receipts are.
-    PrivateSaveFile file(path);
-    TicketCsvWriter writer(file.device(), true);
-    for (qsizetype i = 0; i < rows.records().size(); ++i) {
-        const TicketRecord& ticket = rows.records().at(i);
-        const std::array utf8{ticket.room.toUtf8(), ticket.plate.toUtf8(), ticket.attendant.toUtf8(),
-                              ticket.date.toUtf8(), ticket.time.toUtf8()};
-        writer.writeRow({utf8[0], utf8[1], utf8[2], utf8[3], utf8[4]}, reprints.value(rows.rowIds().at(i)));
-    }
-    writer.finish();
-    file.commit();
-    reportDone(tr("%n ticket(s) exported to %1", nullptr, int(rows.records().size()))
-                   .arg(QDir::toNativeSeparators(path)));
+    const qsizetype exported = m_export.write(rows, path);
+    reportDone(tr("%n ticket(s) exported to %1", nullptr, int(exported)).arg(QDir::toNativeSeparators(path)));
 }
 
 void TFormXiaoShouSum::TestPageItemClick()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "stats/TicketExport.h"
 #include "stats/TicketReprint.h"
 #include "stats/TicketResultSet.h"
 
@@ -65,6 +66,7 @@ private:
     PrinterLineDevice& m_printer;
     TicketResultSet ADOQuery1;
     TicketReprint m_reprint;
+    TicketExport m_export;
     QMenu* PopupMenu1;
     QAction* ReprintItem;
     QAction* ExportCsvItem;
