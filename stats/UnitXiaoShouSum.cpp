@@ -1,5 +1,5 @@
 #include "stats/UnitXiaoShouSum.h"
-#include "ui_FormXiaoShouSum.h"
+#include "ui_UnitXiaoShouSum.h"
 
 #include "core/ApplicationTitle.h"
 #include "gui/DesignScale.h"
