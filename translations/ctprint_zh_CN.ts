@@ -75,6 +75,10 @@
         <source>%1 cannot be loaded: %2</source>
         <translation>%1加载不了，请联系管理员重新安装本程序（%2）</translation>
     </message>
+    <message>
+        <source>%1 has no entry point %2</source>
+        <translation>%1中没有入口%2</translation>
+    </message>
 </context>
 <context>
     <name>PdfFileTarget</name>
