@@ -7,14 +7,13 @@
 #include <exception>
 #include <functional>
 
-class Error;
 class PrinterLineDevice;
 class TicketStore;
 
-// Issues one parking ticket: the row is written in a transaction, the receipt drawn, the row
-// committed, and only then the receipt handed to the printer. A receipt the printer refuses takes
-// its row away again, so that no guest holds a ticket without a record and no record claims a
-// ticket nobody holds.
+// Issues one parking ticket as a receipt with its row (receipts/ReceiptIssue): the row is written in
+// a transaction, the receipt drawn, the row committed, and only then the receipt handed to the
+// printer. A receipt the printer refuses takes its row away again, so that no guest holds a ticket
+// without a record and no record claims a ticket nobody holds.
 class TicketIssue : public QObject
 {
     Q_OBJECT
@@ -37,9 +36,6 @@ public:
                Finished finished);
 
 private:
-    void settle(qint64 rowId, const std::exception_ptr& refusal);
-    [[noreturn]] void removeUnprinted(qint64 rowId, const Error& printerError);
-
     TicketStore& m_store;
     PrinterLineDevice& m_printer;
 };

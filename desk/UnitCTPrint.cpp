@@ -1,5 +1,5 @@
 #include "desk/UnitCTPrint.h"
-#include "ui_FormCTPrint.h"
+#include "ui_UnitCTPrint.h"
 
 #include "core/Settings.h"
 #include "gui/DesignScale.h"

@@ -9,10 +9,10 @@
 class PrinterLineDevice;
 class TicketStore;
 
-// Prints a copy of a stored ticket ("补打") from its stored texts, with the same discipline as an
-// issue: the reprint's record is written in a transaction, the copy drawn, the record committed,
-// and only then the copy handed to the printer; a copy the printer refuses takes its record away
-// again, so that no copy is ever printed without its record.
+// Prints a copy of a stored ticket ("补打") from its stored texts as a receipt with its row
+// (receipts/ReceiptIssue), as a ticket is issued: the reprint's record is written in a transaction,
+// the copy drawn, the record committed, and only then the copy handed to the printer; a copy the
+// printer refuses takes its record away again, so that no copy is ever printed without its record.
 class TicketReprint : public QObject
 {
     Q_OBJECT
@@ -32,8 +32,6 @@ public:
                  Finished finished);
 
 private:
-    void settle(qint64 recordId, const std::exception_ptr& refusal);
-
     TicketStore& m_store;
     PrinterLineDevice& m_printer;
 };

@@ -1,18 +1,16 @@
 #include "stats/UnitXiaoShouSum.h"
-#include "ui_FormXiaoShouSum.h"
+#include "ui_UnitXiaoShouSum.h"
 
 #include "core/ApplicationTitle.h"
-#include "core/PrivateSaveFile.h"
 #include "gui/DesignScale.h"
 #include "gui/FileDialog.h"
 #include "gui/Guard.h"
 #include "gui/MessageBox.h"
-#include "gui/WindowFrame.h"
+#include "gui/OuterSizeKeeper.h"
 #include "print/PrinterLineDevice.h"
 #include "receipts/TestPage.h"
 #include "stats/RecordIndicator.h"
 #include "stats/StatisticsReceipt.h"
-#include "store/TicketCsv.h"
 #include "store/TicketRecord.h"
 #include "store/TicketStore.h"
 
@@ -21,7 +19,6 @@
 #include <QDir>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QScreen>
 
 namespace {
 // The window definition is laid out for a window font 20 pixels high.
@@ -50,6 +47,7 @@ TFormXiaoShouSum::TFormXiaoShouSum(TicketStore& connection, QString shopName, Pr
     , m_printer(printer)
     , ADOQuery1(QStringLiteral("ADOQuery1"), this)
     , m_reprint(connection, printer)
+    , m_export(connection)
     , PopupMenu1(new QMenu(this))
     , ReprintItem(PopupMenu1->addAction(QStringLiteral("补打小票")))
     , ExportCsvItem(PopupMenu1->addAction(QStringLiteral("导出CSV…")))
@@ -111,9 +109,6 @@ void TFormXiaoShouSum::showEvent(QShowEvent* event)
     guarded([&] { FormShow(); });
     if (!m_shownBefore) {
         m_shownBefore = true;
-        if (!fitToAnnouncedFrame()) {
-            fitOuterSizeAndCentre();
-        }
         m_ui->FlatEdit2->setFocus(Qt::OtherFocusReason);
         m_ui->FlatEdit2->selectAll();
     }
@@ -237,20 +232,8 @@ void TFormXiaoShouSum::ExportCsvItemClick()
     if (path.isEmpty()) {
         return;
     }
-    const QHash<qint64, int> reprints = m_connection.reprintCounts();
-    // It names rooms and plates: private, as the receipts are.
-    PrivateSaveFile file(path);
-    TicketCsvWriter writer(file.device(), true);
-    for (qsizetype i = 0; i < rows.records().size(); ++i) {
-        const TicketRecord& ticket = rows.records().at(i);
-        const std::array utf8{ticket.room.toUtf8(), ticket.plate.toUtf8(), ticket.attendant.toUtf8(),
-                              ticket.date.toUtf8(), ticket.time.toUtf8()};
-        writer.writeRow({utf8[0], utf8[1], utf8[2], utf8[3], utf8[4]}, reprints.value(rows.rowIds().at(i)));
-    }
-    writer.finish();
-    file.commit();
-    reportDone(tr("%n ticket(s) exported to %1", nullptr, int(rows.records().size()))
-                   .arg(QDir::toNativeSeparators(path)));
+    const qsizetype exported = m_export.write(rows, path);
+    reportDone(tr("%n ticket(s) exported to %1", nullptr, int(exported)).arg(QDir::toNativeSeparators(path)));
 }
 
 void TFormXiaoShouSum::TestPageItemClick()
@@ -318,80 +301,8 @@ void TFormXiaoShouSum::applyDesignMetrics()
         extent |= control->geometry();
     }
     client.setFixedSize(extent.right() + 1, extent.bottom() + 1);
-    m_outerSize = QSize(scaled(DesignWindowSize.width()), scaled(DesignWindowSize.height()));
-    resize(m_outerSize);
-}
-
-bool TFormXiaoShouSum::event(QEvent* event)
-{
-    const bool handled = QWidget::event(event);
-    // A window manager frames the window only once it is on screen, and says so by the time it
-    // activates it: the first time a frame shows, the size and place are made again with it.
-    const QEvent::Type type = event->type();
-    if ((type == QEvent::WindowActivate || type == QEvent::Move || type == QEvent::Resize) && m_shownBefore &&
-        frameGeometry() != geometry() && (!m_framed || frameGrewAroundTheFittedSize())) {
-        fitOuterSizeAndCentre();
-    }
-    return handled;
-}
-
-bool TFormXiaoShouSum::fitToAnnouncedFrame()
-{
-    // Asked before the window is mapped, the frame does not depend on the order in which the window
-    // manager's moves, resizes and activation arrive once it is on screen.
-    const std::optional<QMargins> extents = frameExtentsBeforeMapping(*this);
-    if (!extents) {
-        return false;
-    }
-    const QSize frame(extents->left() + extents->right(), extents->top() + extents->bottom());
-    // The client's own place and size: move() would add whatever frame Qt has read so far.
-    setGeometry(
-        QRect(centredOnScreen(m_outerSize) + QPoint(extents->left(), extents->top()), m_outerSize - frame));
-    m_framed = true;
-    m_fittedFrame = frame;
-    return true;
-}
-
-void TFormXiaoShouSum::fitOuterSizeAndCentre()
-{
-    // The design gives the outer size, frame included.
-    const QSize frame = frameGeometry().size() - size();
-    // Openbox can report its frame at 1 x 1 before it has sized it: a frame smaller than the
-    // window is none yet, and the next move or resize brings the real one.
-    if (frame.width() < 0 || frame.height() < 0) {
-        return;
-    }
-    // Settled once framed at the design's outer size. A window manager may answer the first request
-    // with the size the window had, so it is asked again, a few times at most.
-    const bool fits = frameGeometry().size() == m_outerSize;
-    m_framed = !frame.isNull() && (fits || ++m_fitRequests > MaxFitRequests);
-    if (!fits) {
-        resize(m_outerSize - frame);
-    }
-    m_fittedFrame = frame;
-    placeAtScreenCentre();
-}
-
-bool TFormXiaoShouSum::frameGrewAroundTheFittedSize() const
-{
-    // A window manager may frame the window in steps (its borders, then its title bar). The size is
-    // fitted again only while the window keeps the size given to it: one the user resized or
-    // maximised stays as it is.
-    const QSize frame = frameGeometry().size() - size();
-    return frame != m_fittedFrame && size() == m_outerSize - m_fittedFrame;
-}
-
-void TFormXiaoShouSum::placeAtScreenCentre()
-{
-    move(centredOnScreen(frameGeometry().size()));
-}
-
-QPoint TFormXiaoShouSum::centredOnScreen(const QSize& outer) const
-{
-    const QScreen* screen = this->screen();
-    const QSize area = screen ? screen->geometry().size() : outer;
-    return {std::max(0, (area.width() - outer.width()) / 2),
-            std::max(0, (area.height() - outer.height()) / 2)};
+    // The design gives the outer size, frame included; the keeper is the window's child.
+    new OuterSizeKeeper(*this, QSize(scaled(DesignWindowSize.width()), scaled(DesignWindowSize.height())));
 }
 
 void TFormXiaoShouSum::followCursor(int row)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "stats/TicketExport.h"
 #include "stats/TicketReprint.h"
 #include "stats/TicketResultSet.h"
 
@@ -36,7 +37,6 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -58,14 +58,6 @@ private:
 
     void applyDesignMetrics();
     void setUpGrid();
-    // Sizes and places the window by its outer size before it is mapped; false when the window
-    // manager does not tell its frame in advance.
-    bool fitToAnnouncedFrame();
-    void fitOuterSizeAndCentre();
-    bool frameGrewAroundTheFittedSize() const;
-    void placeAtScreenCentre();
-    // Where a window of this outer size lies centred on its screen.
-    QPoint centredOnScreen(const QSize& outer) const;
     void followCursor(int row);
 
     QScopedPointer<Ui::TFormXiaoShouSum> m_ui;
@@ -74,18 +66,12 @@ private:
     PrinterLineDevice& m_printer;
     TicketResultSet ADOQuery1;
     TicketReprint m_reprint;
+    TicketExport m_export;
     QMenu* PopupMenu1;
     QAction* ReprintItem;
     QAction* ExportCsvItem;
     QAction* TestPageItem;
     // The row id of the ticket the context menu was opened on; -1 for none.
     qint64 m_menuTicket = -1;
-    QSize m_outerSize;
     bool m_shownBefore = false;
-    bool m_framed = false;
-    // Outer sizes asked of the window manager since it framed the window.
-    int m_fitRequests = 0;
-    static constexpr int MaxFitRequests = 3;
-    // The frame the size was last fitted to.
-    QSize m_fittedFrame;
 };
