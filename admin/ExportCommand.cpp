@@ -3,6 +3,7 @@
 #include "core/Error.h"
 #include "core/FolderSync.h"
 #include "core/Settings.h"
+#include "platform/FileSync.h"
 #include "store/TicketCsv.h"
 #include "store/TicketStoreFactory.h"
 
@@ -74,8 +75,8 @@ qint64 runExport(const QString& settingsPath, const QString& datePattern, const 
     }
     const qint64 tickets = exportTicketsCsv(*store, datePattern, plates, out, byteOrderMark);
     giveUsualMode(out);
-    if (fsync(out.handle()) != 0) {
-        throw Error(cannotWrite(outputPath, systemError()));
+    if (const QString reason = syncFileData(out); !reason.isEmpty()) {
+        throw Error(cannotWrite(outputPath, reason));
     }
     out.close();
     if (replace) {

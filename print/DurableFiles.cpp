@@ -5,12 +5,6 @@
 #include <QFileDevice>
 
 #include <sys/file.h>
-#include <unistd.h>
-
-bool syncToDisk(QFileDevice& file)
-{
-    return file.handle() >= 0 && ::fsync(file.handle()) == 0;
-}
 
 bool claimFile(QFileDevice& file)
 {
