@@ -35,14 +35,14 @@ QString groupName()
 
 bool SystemInit::isSystemSettings(const Settings& settings)
 {
-    return settings.filePath() == SystemLayout::SettingsFile;
+    return settings.filePath() == SystemLayout::settingsFile();
 }
 
 SystemInit::SystemInit()
 {
     if (geteuid() != 0) {
         throw Error(QStringLiteral("Setting up the installed desk in %1 needs root (sudo ctprint-admin init)")
-                        .arg(QFileInfo(SystemLayout::SettingsFile.toString()).path()));
+                        .arg(QFileInfo(SystemLayout::settingsFile()).path()));
     }
     const group* desk = getgrnam(groupName().toLatin1().constData());
     if (desk == nullptr) {
@@ -51,9 +51,9 @@ SystemInit::SystemInit()
                         .arg(groupName()));
     }
     m_groupId = desk->gr_gid;
-    makeFolder(QFileInfo(SystemLayout::SettingsFile.toString()).path(), false);
-    makeFolder(SystemLayout::DataFolder.toString(), true);
-    makeFolder(SystemLayout::ReceiptsFolder.toString(), true);
+    makeFolder(QFileInfo(SystemLayout::settingsFile()).path(), false);
+    makeFolder(SystemLayout::dataFolder(), true);
+    makeFolder(SystemLayout::receiptsFolder(), true);
 }
 
 void SystemInit::makeFolder(const QString& path, bool sharedWithGroup)
