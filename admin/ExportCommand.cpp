@@ -3,6 +3,7 @@
 #include "core/Error.h"
 #include "core/FolderSync.h"
 #include "core/Settings.h"
+#include "platform/FilePermissions.h"
 #include "platform/FileSync.h"
 #include "store/TicketCsv.h"
 #include "store/TicketStoreFactory.h"
@@ -15,8 +16,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 QString systemError()
@@ -30,12 +29,10 @@ QString cannotWrite(const QString& path, const QString& reason)
 }
 
 // The rights a file made with the user's umask gets, instead of the temporary file's owner-only.
-void giveUsualMode(const QFile& file)
+void giveUsualMode(QFile& file)
 {
-    const mode_t mask = umask(0);
-    umask(mask);
-    if (fchmod(file.handle(), 0666 & ~mask) != 0) {
-        throw Error(cannotWrite(file.fileName(), systemError()));
+    if (const QString reason = giveDefaultPermissions(file); !reason.isEmpty()) {
+        throw Error(cannotWrite(file.fileName(), reason));
     }
 }
 } // namespace

@@ -3,6 +3,7 @@
 #include "core/Error.h"
 #include "core/Settings.h"
 #include "core/SystemLayout.h"
+#include "platform/FilePermissions.h"
 
 #include <QDir>
 #include <QFile>
@@ -61,8 +62,8 @@ void SystemInit::makeFolder(const QString& path, bool sharedWithGroup)
     if (QFileInfo(path).isDir()) {
         return;
     }
-    if (mkdir(QFile::encodeName(path).constData(), 0755) != 0) {
-        throw Error(QStringLiteral("Cannot create the folder %1: %2").arg(path, systemError()));
+    if (const QString reason = createFolder(path, FolderAccess::OthersRead); !reason.isEmpty()) {
+        throw Error(QStringLiteral("Cannot create the folder %1: %2").arg(path, reason));
     }
     if (sharedWithGroup) {
         share(path, SharedFolderMode);
