@@ -119,11 +119,11 @@ QString firstLine(const QByteArray& text)
                     .arg(address));
 }
 
-std::unique_ptr<QUrl> networkAddress(const QString& address)
+QUrl networkAddress(const QString& address)
 {
-    auto url = std::make_unique<QUrl>(address, QUrl::StrictMode);
-    if (!url->isValid() || url->host().isEmpty() || !(url->path().isEmpty() || url->path() == u"/") ||
-        url->hasQuery() || url->hasFragment() || !url->userInfo().isEmpty() || url->port() == 0) {
+    QUrl url(address, QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty() || !(url.path().isEmpty() || url.path() == u"/") ||
+        url.hasQuery() || url.hasFragment() || !url.userInfo().isEmpty() || url.port() == 0) {
         throw Error(PrinterPort::tr("Printer/Device \"%1\" is no network printer's address (socket://HOST or "
                                     "socket://HOST:PORT)")
                         .arg(address));
@@ -189,11 +189,11 @@ AddressList addressesOf(const QString& host, const QString& port, const QString&
 // A connected, non-blocking TCP socket; throws when no address takes the connection in time.
 int connectTcp(const QString& address, const std::function<void()>& whileWaiting)
 {
-    const auto url = networkAddress(address);
+    const QUrl url = networkAddress(address);
     const QDeadlineTimer deadline(PrinterPort::ConnectMilliseconds);
-    const QString port = QString::number(url->port(PrinterPort::DefaultTcpPort));
+    const QString port = QString::number(url.port(PrinterPort::DefaultTcpPort));
     int lastError = ETIMEDOUT;
-    const AddressList addresses = addressesOf(url->host(), port, address, deadline, whileWaiting);
+    const AddressList addresses = addressesOf(url.host(), port, address, deadline, whileWaiting);
     for (const addrinfo* host = addresses.get(); host; host = host->ai_next) {
         const int descriptor = ::socket(host->ai_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
         int error = descriptor < 0 ? errno : 0;
