@@ -3,20 +3,14 @@
 #include "admin/DatedBackups.h"
 #include "core/Error.h"
 #include "core/Settings.h"
+#include "platform/FilePermissions.h"
 #include "store/SqlCipherModule.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
-#include <cerrno>
-#include <cstring>
-#include <sys/stat.h>
-
 namespace {
-// The backups hold the whole record: the folder the scheduled ones go to is root's alone.
-constexpr mode_t BackupFolderMode = 0700;
-
 DatabaseConfig sqlCipherConfig(const Settings& settings)
 {
     const DatabaseConfig config = settings.databaseConfig();
@@ -46,9 +40,9 @@ void makeFolder(const QString& folder)
     if (QFileInfo(folder).isDir()) {
         return;
     }
-    if (mkdir(QFile::encodeName(folder).constData(), BackupFolderMode) != 0) {
-        throw Error(QStringLiteral("Cannot create the backup folder %1: %2")
-                        .arg(folder, QString::fromLocal8Bit(std::strerror(errno))));
+    // The backups hold the whole record: the folder the scheduled ones go to is root's alone.
+    if (const QString reason = createFolder(folder, FolderAccess::OwnerOnly); !reason.isEmpty()) {
+        throw Error(QStringLiteral("Cannot create the backup folder %1: %2").arg(folder, reason));
     }
 }
 

@@ -3,6 +3,8 @@
 #include "core/Error.h"
 #include "core/FolderSync.h"
 #include "core/Settings.h"
+#include "platform/FilePermissions.h"
+#include "platform/FileSync.h"
 #include "store/TicketCsv.h"
 #include "store/TicketStoreFactory.h"
 
@@ -14,8 +16,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 QString systemError()
@@ -29,12 +29,10 @@ QString cannotWrite(const QString& path, const QString& reason)
 }
 
 // The rights a file made with the user's umask gets, instead of the temporary file's owner-only.
-void giveUsualMode(const QFile& file)
+void giveUsualMode(QFile& file)
 {
-    const mode_t mask = umask(0);
-    umask(mask);
-    if (fchmod(file.handle(), 0666 & ~mask) != 0) {
-        throw Error(cannotWrite(file.fileName(), systemError()));
+    if (const QString reason = giveDefaultPermissions(file); !reason.isEmpty()) {
+        throw Error(cannotWrite(file.fileName(), reason));
     }
 }
 } // namespace
@@ -74,8 +72,8 @@ qint64 runExport(const QString& settingsPath, const QString& datePattern, const 
     }
     const qint64 tickets = exportTicketsCsv(*store, datePattern, plates, out, byteOrderMark);
     giveUsualMode(out);
-    if (fsync(out.handle()) != 0) {
-        throw Error(cannotWrite(outputPath, systemError()));
+    if (const QString reason = syncFileData(out); !reason.isEmpty()) {
+        throw Error(cannotWrite(outputPath, reason));
     }
     out.close();
     if (replace) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/DatabaseConfig.h"
+#include "platform/SystemAccounts.h"
 
 #include <QStringList>
 
@@ -8,7 +9,6 @@ class Settings;
 
 // `init` on an installed desk: the settings file in /etc/ctprint readable by root and the desk
 // users' group only, the database and its folders under /var/lib/ctprint writable by that group.
-// The owner and group calls are POSIX; they live here alone.
 class SystemInit
 {
 public:
@@ -25,7 +25,7 @@ public:
 
 private:
     void makeFolder(const QString& path, bool sharedWithGroup);
-    void share(const QString& path, unsigned mode) const;
+    void share(const QString& path, GroupAccess access) const;
 
     unsigned m_groupId = 0;
     QStringList m_done;

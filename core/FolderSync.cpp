@@ -1,24 +1,15 @@
 #include "core/FolderSync.h"
 
 #include "core/Error.h"
+#include "platform/FileSync.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 bool syncFolder(const QString& path)
 {
-    const int folder = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder < 0) {
-        return false;
-    }
-    const bool synced = ::fsync(folder) == 0;
-    ::close(folder);
-    return synced;
+    return syncFolderEntries(path).isEmpty();
 }
 
 void syncFolderOf(const QString& filePath)

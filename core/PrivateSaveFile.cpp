@@ -1,17 +1,14 @@
 #include "core/PrivateSaveFile.h"
 
 #include "core/Error.h"
+#include "platform/FileSync.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
 
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <system_error>
-
-#include <unistd.h>
 
 namespace {
 // Names taken meanwhile by another writer are skipped; this many in a row is no coincidence.
@@ -47,8 +44,8 @@ PrivateSaveFile::~PrivateSaveFile()
 
 void PrivateSaveFile::commit()
 {
-    if (::fsync(m_file.handle()) != 0) {
-        throw Error(cannotWrite(QString::fromLocal8Bit(std::strerror(errno))));
+    if (const QString reason = syncFileData(m_file); !reason.isEmpty()) {
+        throw Error(cannotWrite(reason));
     }
     m_file.close();
     // Unlike QFile's, this rename replaces the target, in one step.

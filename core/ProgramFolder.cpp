@@ -1,8 +1,8 @@
 #include "core/ProgramFolder.h"
 
-#include <QFileInfo>
+#include "platform/ExecutablePath.h"
 
 QString programFolder()
 {
-    return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section(QLatin1Char('/'), 0, -2);
+    return executablePath().section(QLatin1Char('/'), 0, -2);
 }

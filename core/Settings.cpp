@@ -32,7 +32,7 @@ QStringView passwordValue(QStringView line)
 
 SettingsLocations SettingsLocations::ofThisProgram()
 {
-    return {::programFolder(), QStringLiteral(CTPRINT_INSTALL_BINDIR), SystemLayout::SettingsFile.toString()};
+    return {::programFolder(), QStringLiteral(CTPRINT_INSTALL_BINDIR), SystemLayout::settingsFile()};
 }
 
 Settings::Settings(QString filePath)
@@ -83,7 +83,7 @@ QString Settings::privacyProblem() const
     if (!file.exists() || isTrustedMode(file.ownerId(), file.group(), file.permissions())) {
         return {};
     }
-    if (m_filePath == SystemLayout::SettingsFile) {
+    if (m_filePath == SystemLayout::settingsFile()) {
         return tr("The settings file %1 is open to other users, so it cannot hold the database "
                   "password; let only root and the group %2 read it (chown root:%2 %1; chmod 640 %1)")
             .arg(m_filePath, SystemLayout::Group);
@@ -251,8 +251,8 @@ BackupConfig Settings::backupConfig() const
     const QString folder = value(SettingsKey::BackupFolder);
     if (!folder.isEmpty()) {
         config.folder = resolvedPath(folder);
-    } else if (m_filePath == SystemLayout::SettingsFile) {
-        config.folder = SystemLayout::BackupFolder.toString();
+    } else if (m_filePath == SystemLayout::settingsFile()) {
+        config.folder = SystemLayout::backupFolder();
     } else {
         config.folder = resolvedPath(QStringLiteral("backups"));
     }
@@ -290,8 +290,8 @@ QString Settings::value(QStringView key, const QString& fallback) const
 QString Settings::resolvedPath(const QString& path) const
 {
     // The system's file lies in /etc, its data does not: its relative paths start from the data folder.
-    const QDir base = m_filePath == SystemLayout::SettingsFile ? QDir(SystemLayout::DataFolder.toString())
-                                                               : QFileInfo(m_filePath).dir();
+    const QDir base = m_filePath == SystemLayout::settingsFile() ? QDir(SystemLayout::dataFolder())
+                                                                 : QFileInfo(m_filePath).dir();
     return base.absoluteFilePath(path);
 }
 

@@ -1,6 +1,7 @@
 #include "desk/StartupCheck.h"
 
 #include "gui/ErrorBox.h"
+#include "platform/ProcessPriority.h"
 #include "store/SqlCipherModule.h"
 
 #include <QDir>
@@ -8,17 +9,7 @@
 #include <QTimer>
 #include <QWidget>
 
-#include <sys/resource.h>
-#include <unistd.h>
-
 namespace {
-// The check has all day: at the lowest priority it takes the processor only when the desk and
-// the display server leave it, so it never slows a ticket. Linux keeps the nice value per thread.
-void lowerThisThreadsPriority()
-{
-    setpriority(PRIO_PROCESS, gettid(), 19);
-}
-
 // The first few findings show what kind of damage it is; the rest only make the box taller.
 constexpr qsizetype ShownFindings = 3;
 
@@ -61,6 +52,8 @@ void StartupCheck::start()
         return;
     }
     m_thread = std::thread([this] {
+        // The check has all day: at the lowest priority it takes the processor only when the desk
+        // and the display server leave it, so it never slows a ticket.
         lowerThisThreadsPriority();
         QString problem;
         try {

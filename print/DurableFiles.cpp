@@ -1,20 +1,14 @@
 #include "print/DurableFiles.h"
 
+#include "platform/FileLock.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileDevice>
 
-#include <sys/file.h>
-#include <unistd.h>
-
-bool syncToDisk(QFileDevice& file)
-{
-    return file.handle() >= 0 && ::fsync(file.handle()) == 0;
-}
-
 bool claimFile(QFileDevice& file)
 {
-    return file.handle() >= 0 && ::flock(file.handle(), LOCK_EX | LOCK_NB) == 0;
+    return tryLockExclusively(file);
 }
 
 void removeAbandonedFiles(const QString& folder, const QString& nameFilter)

@@ -4,11 +4,7 @@
 
 class QFileDevice;
 
-// Receipt files that neither a power cut nor a crash may leave wrong. The only system calls of the
-// printing code outside Qt.
-
-// Writes the open file's data through to the disk.
-bool syncToDisk(QFileDevice& file);
+// Receipt files that neither a power cut nor a crash may leave wrong.
 
 // Marks the open file as being written by this process, for as long as it stays open.
 bool claimFile(QFileDevice& file);

@@ -1,7 +1,7 @@
 #include "print/PdfJobSurface.h"
 
 #include "core/Error.h"
-#include "print/DurableFiles.h"
+#include "platform/FileSync.h"
 #include "print/PrinterFont.h"
 
 #include <QCoreApplication>
@@ -83,7 +83,7 @@ void PdfJobSurface::finishDrawing()
     m_buffer.close();
     // On disk before it counts as finished: the job may be handed over after a commit that a
     // power cut must not separate from its receipt.
-    if (m_file->write(m_pdf) != m_pdf.size() || !m_file->flush() || !syncToDisk(*m_file)) {
+    if (m_file->write(m_pdf) != m_pdf.size() || !m_file->flush() || !syncFileData(*m_file).isEmpty()) {
         throw Error(QCoreApplication::translate("PdfJobSurface", "The receipt could not be written in %1: %2")
                         .arg(m_place, m_file->errorString()));
     }

@@ -10,11 +10,13 @@
 #include <memory>
 #include <optional>
 
+class ByteChannel;
+
 // The connection to a receipt printer spoken to without a driver: a device file (the USB printer
 // class's /dev/usb/lpN, or any file or FIFO) or a TCP connection to a network printer
 // (socket://HOST[:PORT], port 9100 unless given). Every wait is bounded, so a dead printer costs
 // a few seconds at most; in each slice of a wait the port calls its while-waiting hook (the desk
-// repaints its windows there). The only system calls of the receipt printer's path.
+// repaints its windows there).
 class PrinterPort
 {
     Q_DISABLE_COPY(PrinterPort)
@@ -65,13 +67,6 @@ public:
     const QString& address() const { return m_address; }
 
 private:
-    enum class Kind
-    {
-        Socket,
-        Fifo,
-        Other, // a device or a plain file: what it takes counts as taken
-    };
-
     // Whether the printer keeps taking bytes: throws once the mark, a count of what it took, has
     // not grown for the given time.
     class Progress
@@ -86,18 +81,16 @@ private:
         QDeadlineTimer m_deadline;
     };
 
-    PrinterPort(int descriptor, Kind kind, bool canRead, QString address, std::function<void()> whileWaiting);
+    PrinterPort(std::unique_ptr<ByteChannel> channel, QString address, std::function<void()> whileWaiting);
     void send(const QByteArray& data, qint64& counter, Progress& progress);
     void discardStaleInput();
     QByteArray readAnswer();
     // For a network printer what its TCP stack acknowledged, for a device what it took.
     qint64 progressMark() const;
-    qint64 acknowledgedBytes() const;
+    bool isSocket() const;
 
     QString m_address;
-    int m_descriptor;
-    Kind m_kind;
-    bool m_canRead;
+    std::unique_ptr<ByteChannel> m_channel;
     std::function<void()> m_whileWaiting;
     qint64 m_written = 0;
     qint64 m_requested = 0;

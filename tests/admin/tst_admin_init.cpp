@@ -353,7 +353,7 @@ void TestAdminInit::defaultSettingsLieBesideTheProgram()
     QFETCH(bool, settingsWritten);
     // With nothing beside it, a copy that is not installed reads an installed desk's settings
     // when there are any; this machine then cannot show that it makes its own.
-    if (!settingsWritten && QFile::exists(SystemLayout::SettingsFile.toString())) {
+    if (!settingsWritten && QFile::exists(SystemLayout::settingsFile())) {
         QSKIP("this machine has an installed desk's settings, which a copy without its own reads");
     }
     const QString program = m_dir->filePath(u"ctprint-admin"_qs);

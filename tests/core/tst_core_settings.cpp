@@ -195,11 +195,11 @@ private slots:
 
     void systemFilePathsStartFromTheDataFolder()
     {
-        if (QFile::exists(SystemLayout::SettingsFile.toString())) {
+        if (QFile::exists(SystemLayout::settingsFile())) {
             QSKIP("this machine's own installed settings would set the paths");
         }
-        const Settings settings(SystemLayout::SettingsFile.toString());
-        QCOMPARE(settings.databaseConfig().path, SystemLayout::DatabaseFile.toString());
+        const Settings settings(SystemLayout::settingsFile());
+        QCOMPARE(settings.databaseConfig().path, SystemLayout::databaseFile());
     }
 
     // Qt's INI reader ends an unquoted value at ";": only such a database password is refused.

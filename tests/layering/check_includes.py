@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Checks that each folder of the program includes only the folders below it, and that only the
-benchmark and the tests include a module's folder.
+"""Checks that each folder of the program includes only the folders below it, that only the
+benchmark and the tests include a module's folder, and that only platform/ includes the system's
+implementations of its interfaces.
 
 usage: check_includes.py SOURCE_ROOT
 """
@@ -10,6 +11,7 @@ import sys
 
 # Each folder and the folders it may include besides itself, lowest first.
 MAY_INCLUDE = {
+    "platform": set(),
     "core": set(),
     "store": {"core"},
     "gui": {"core"},
@@ -27,6 +29,11 @@ MAY_INCLUDE = {
 MODULES = {"store/sqlcipher", "store/postgres", "print/cups"}
 # Folders that may include a module's folder: they link the modules to measure or test them.
 MODULE_USERS = {"bench", "tests"}
+# The system's calls behind small interfaces, which every folder may include.
+BASE = "platform"
+# The system's implementations of those interfaces (a windows/ folder joins them): platform/ alone
+# includes them, so that no caller depends on one system.
+IMPLEMENTATIONS = {"platform/posix"}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([A-Za-z_/]+)/[^/"]+"', re.MULTILINE)
 
 
@@ -38,7 +45,9 @@ def faults_of(root: pathlib.Path, source: pathlib.Path) -> list[str]:
         name = f"{source.relative_to(root)} includes {included}/"
         if included in MODULES and included != folder and top not in MODULE_USERS:
             faults.append(f"{name}, a module's folder")
-        elif top in MAY_INCLUDE and included.split("/")[0] not in MAY_INCLUDE[top] | {top}:
+        elif included in IMPLEMENTATIONS and top != BASE:
+            faults.append(f"{name}, a system's implementation")
+        elif top in MAY_INCLUDE and included.split("/")[0] not in MAY_INCLUDE[top] | {top, BASE}:
             faults.append(name)
     return faults
 
@@ -52,8 +61,9 @@ def main(root: pathlib.Path) -> int:
                 continue
             folder = source.parent.relative_to(root).as_posix()
             folders.add(folder)
-            if top in MAY_INCLUDE and folder != top and folder not in MODULES:
-                faults.append(f"{folder}/ is neither a folder of the layering nor a module")
+            if top in MAY_INCLUDE and folder != top and folder not in MODULES | IMPLEMENTATIONS:
+                faults.append(f"{folder}/ is neither a folder of the layering, a module nor a system's "
+                              "implementation")
             faults.extend(faults_of(root, source))
     for fault in sorted(set(faults)):
         print(fault)

@@ -1,0 +1,17 @@
+#include "platform/SystemPaths.h"
+
+// As the Filesystem Hierarchy Standard places them.
+QString SystemPaths::settingsFolder(const QString& program)
+{
+    return QStringLiteral("/etc/") + program;
+}
+
+QString SystemPaths::dataFolder(const QString& program)
+{
+    return QStringLiteral("/var/lib/") + program;
+}
+
+QString SystemPaths::backupFolder(const QString& program)
+{
+    return QStringLiteral("/var/backups/") + program;
+}
