@@ -11,9 +11,9 @@ EscPosPrinterTarget::EscPosPrinterTarget(PrinterConfig config)
     : m_config(std::move(config))
 {}
 
-void EscPosPrinterTarget::setWhileWaiting(std::function<void()> hook)
+void EscPosPrinterTarget::setWhileWaiting(EventPump pump)
 {
-    m_whileWaiting = std::move(hook);
+    m_whileWaiting = std::move(pump);
 }
 
 std::unique_ptr<PrintSurface> EscPosPrinterTarget::beginJob()

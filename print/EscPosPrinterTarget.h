@@ -20,13 +20,13 @@ public:
 
     // Throws the settings' problem, why the printer cannot be opened, or "打印机缺纸".
     std::unique_ptr<PrintSurface> beginJob() override;
-    void setWhileWaiting(std::function<void()> hook) override;
+    void setWhileWaiting(EventPump pump) override;
     QString describe() const override;
     QString paperStatus() const override;
 
 private:
     PrinterConfig m_config;
-    std::function<void()> m_whileWaiting;
+    EventPump m_whileWaiting;
     // The answer to the paper status request of the last job begun (none: it did not answer).
     std::optional<std::optional<quint8>> m_lastStatus;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/EventPump.h"
 #include "print/PrintSurface.h"
 
 #include <QString>
@@ -17,7 +18,7 @@ public:
     virtual std::unique_ptr<PrintSurface> beginJob() = 0;
     // Called now and then while a job's start waits for the printer, on the thread that starts
     // it, so that the application can go on meanwhile.
-    virtual void setWhileWaiting(std::function<void()> /*hook*/) {}
+    virtual void setWhileWaiting(EventPump /*pump*/) {}
     // Where the jobs go, for the people setting the printer up: the folder, the printer's address
     // or queue.
     virtual QString describe() const = 0;

@@ -92,7 +92,7 @@ PrinterLineDevice::~PrinterLineDevice()
     }
 }
 
-void PrinterLineDevice::setEventPump(std::function<void()> pump)
+void PrinterLineDevice::setEventPump(EventPump pump)
 {
     m_eventPump = std::move(pump);
     m_target->setWhileWaiting(m_eventPump);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/EventPump.h"
 #include "print/PrintTarget.h"
 
 #include <QObject>
@@ -66,7 +67,7 @@ public:
     // most every PumpInterval, and before the job is finished, so that the application can handle
     // pending events meanwhile, as a printer driver's abort callback lets it. Never called on the
     // printer's thread.
-    void setEventPump(std::function<void()> pump);
+    void setEventPump(EventPump pump);
 
 signals:
     // A job was opened, or the last one has gone out (or was discarded).
@@ -84,7 +85,7 @@ private:
 
     std::unique_ptr<PrintTarget> m_target;
     std::unique_ptr<PrintSurface> m_surface;
-    std::function<void()> m_eventPump;
+    EventPump m_eventPump;
     std::thread m_printerThread;
     bool m_onPrinterThread = false;
     bool m_handingOver = false;

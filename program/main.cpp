@@ -1,4 +1,5 @@
 #include "core/ApplicationTitle.h"
+#include "core/EventPump.h"
 #include "core/Settings.h"
 #include "desk/StartupCheck.h"
 #include "desk/UnitCTPrint.h"
@@ -32,8 +33,8 @@ int main(int argc, char** argv)
     printer.handOverOnPrinterThread();
     QObject::connect(&printer, &PrinterLineDevice::busyChanged, &showBusySign);
     // While a printer is reached, a receipt drawn or the database keeps the desk waiting, the
-    // windows stay responsive, as with a printer driver's abort callback.
-    const auto pumpEvents = [] {
+    // windows stay responsive, as with a printer driver's abort callback (core/EventPump.h).
+    const EventPump pumpEvents = [] {
         QCoreApplication::processEvents();
     };
     printer.setEventPump(pumpEvents);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Error.h"
+#include "core/EventPump.h"
 #include "store/TicketRecord.h"
 
 #include <QByteArrayView>
@@ -113,7 +114,7 @@ public:
     // Called while the store waits for the database (another program holding its write lock, a
     // long query), so that the application can handle pending events. A store used again from
     // within it refuses, as it is busy.
-    void setEventPump(std::function<void()> pump) { m_eventPump = std::move(pump); }
+    void setEventPump(EventPump pump) { m_eventPump = std::move(pump); }
 
 protected:
     void pumpEvents() const
@@ -124,5 +125,5 @@ protected:
     }
 
 private:
-    std::function<void()> m_eventPump;
+    EventPump m_eventPump;
 };
