@@ -1,6 +1,7 @@
 // `ctprint-admin backup`, run as the real program while another desk process issues tickets.
 
 #include "AdminFixture.h"
+#include "support/StoreShortcuts.h"
 
 #include "support/FileBytes.h"
 #include "support/KeyedSqlite.h"
@@ -185,7 +186,7 @@ void TestAdminBackup::datedKeepsTheNewestAndNothingElse()
     QFETCH(QString, keepSetting);
     QFETCH(int, olderKept);
     AdminFixture f;
-    f.store()->appendTicket({u"8201"_qs, u"京A1"_qs, u"张三"_qs, u"2026-12-01"_qs, u"12:00:00"_qs});
+    appendTicket(*f.store(), {u"8201"_qs, u"京A1"_qs, u"张三"_qs, u"2026-12-01"_qs, u"12:00:00"_qs});
     if (!keepSetting.isEmpty()) {
         Settings(f.settingsPath).setValue(SettingsKey::BackupKeep, keepSetting);
     }

@@ -1,6 +1,7 @@
 // `ctprint-admin check`, run as the real program on a healthy database and on damaged ones.
 
 #include "AdminFixture.h"
+#include "support/StoreShortcuts.h"
 
 #include "support/KeyedSqlite.h"
 
@@ -50,8 +51,8 @@ void TestAdminCheck::healthyDatabasePasses()
 {
     AdminFixture f;
     const auto store = f.store();
-    store->appendTicket({u"8201"_qs, u"京A1"_qs, u"张三"_qs, u"2026-11-30"_qs, u"23:00:00"_qs});
-    store->appendTicket({u"8202"_qs, u"京A2"_qs, u"李四"_qs, u"2026-12-01"_qs, u"08:15:00"_qs});
+    appendTicket(*store, {u"8201"_qs, u"京A1"_qs, u"张三"_qs, u"2026-11-30"_qs, u"23:00:00"_qs});
+    appendTicket(*store, {u"8202"_qs, u"京A2"_qs, u"李四"_qs, u"2026-12-01"_qs, u"08:15:00"_qs});
 
     const AdminRun run = f.run({u"check"_qs});
 
@@ -93,8 +94,8 @@ void TestAdminCheck::eachFaultFailsWithItsReason()
     {
         const auto store = f.store();
         for (int i = 0; i < 300; ++i) {
-            store->appendTicket({QString::number(i), u"京A"_qs + QString::number(i), u"张三"_qs,
-                                 u"2026-12-01"_qs, u"12:00:00"_qs});
+            appendTicket(*store, {QString::number(i), u"京A"_qs + QString::number(i), u"张三"_qs,
+                                  u"2026-12-01"_qs, u"12:00:00"_qs});
         }
     }
     switch (damage) {

@@ -1,6 +1,7 @@
 // `ctprint-admin export`, run as the real program and read back by Python's csv module.
 
 #include "AdminFixture.h"
+#include "support/StoreShortcuts.h"
 
 #include "support/CsvReadBack.h"
 #include "support/FileBytes.h"
@@ -81,7 +82,7 @@ void TestAdminExport::valuesReadBackAsStored()
     QFETCH(QString, value);
     QFETCH(QString, expected);
     AdminFixture f;
-    f.store()->appendTicket({value, u"京A12345"_qs, value, u"2026-12-01"_qs, u"09:00:00"_qs});
+    appendTicket(*f.store(), {value, u"京A12345"_qs, value, u"2026-12-01"_qs, u"09:00:00"_qs});
     const QString csv = f.dir.filePath(u"out.csv"_qs);
 
     const AdminRun run = f.run({u"export"_qs, u"--date"_qs, u"2026-12-01"_qs, u"--output"_qs, csv});
@@ -96,7 +97,7 @@ void TestAdminExport::valuesReadBackAsStored()
 void TestAdminExport::byteOrderMarkAndLineEnds()
 {
     AdminFixture f;
-    f.store()->appendTicket({u"1,2"_qs, u"京A1"_qs, u"李\n四"_qs, u"2026-12-01"_qs, u"09:00:00"_qs});
+    appendTicket(*f.store(), {u"1,2"_qs, u"京A1"_qs, u"李\n四"_qs, u"2026-12-01"_qs, u"09:00:00"_qs});
     const QByteArray row = QStringLiteral("\"1,2\",京A1,\"李\n四\",2026-12-01,09:00:00,0\r\n").toUtf8();
 
     const AdminRun withBom = f.run({u"export"_qs, u"--date"_qs, u"%"_qs});
@@ -133,7 +134,7 @@ void TestAdminExport::samePatternsAsTheStatisticsWindow()
           ticket(u"京B22222"_qs, u"2026-12-01"_qs), ticket(u"ab999"_qs, u"2026-12-15"_qs),
           ticket(u"京A33333"_qs, u"2027-01-01"_qs), ticket(u"沪C1"_qs, u"2026-10-01"_qs),
           ticket(u"NODATE"_qs, QString())}) {
-        store->appendTicket(t);
+        appendTicket(*store, t);
     }
     const QString csv = f.dir.filePath(u"out.csv"_qs);
 
@@ -143,7 +144,7 @@ void TestAdminExport::samePatternsAsTheStatisticsWindow()
     QCOMPARE(run.exitCode, 0);
     // The statistics window's run: an empty plate field is "%".
     const QList<TicketRecord> shown =
-        store->dayQuery(datePattern, platePattern.isEmpty() ? u"%"_qs : platePattern);
+        dayQuery(*store, datePattern, platePattern.isEmpty() ? u"%"_qs : platePattern);
     const QList<QStringList> records = readCsvWithPython(csv);
     QCOMPARE(records.value(0), (ticketColumnNames() + QStringList{u"补打次数"_qs}));
     QCOMPARE(platesOf(records), plates(shown));
@@ -154,7 +155,7 @@ void TestAdminExport::reprintCountsInTheLastColumn()
     AdminFixture f;
     const auto store = f.store();
     for (const QString& plate : {u"A1"_qs, u"B2"_qs, u"C3"_qs}) {
-        store->appendTicket(ticket(plate, u"2026-12-01"_qs));
+        appendTicket(*store, ticket(plate, u"2026-12-01"_qs));
     }
     const QList<qint64> ids = store->dayRows(u"%"_qs, u"%"_qs).rowIds;
     store->stageReprint(ids.at(2), u"2026-12-02"_qs, u"10:00:00"_qs).record->commit();
@@ -194,8 +195,8 @@ void TestAdminExport::outputFileIsNewUnlessForced()
     QFETCH(bool, force);
     QFETCH(QString, said);
     AdminFixture f;
-    f.store()->appendTicket(ticket(u"京A1"_qs, u"2026-12-01"_qs));
-    f.store()->appendTicket(ticket(u"京A2"_qs, u"2026-12-01"_qs));
+    appendTicket(*f.store(), ticket(u"京A1"_qs, u"2026-12-01"_qs));
+    appendTicket(*f.store(), ticket(u"京A2"_qs, u"2026-12-01"_qs));
     const QString folder = f.dir.filePath(u"out"_qs);
     QVERIFY(QDir().mkdir(folder));
     const QString csv = folder + u"/tickets.csv"_qs;

@@ -6,6 +6,7 @@
 #include "store/TicketStoreFactory.h"
 #include "support/AdminRun.h"
 #include "support/KeyedSqlite.h"
+#include "support/StoreShortcuts.h"
 
 #include <QDir>
 #include <QFile>
@@ -43,8 +44,8 @@ void checkStoreWorks(const DatabaseConfig& config)
     const auto store = createTicketStore(config);
     store->openTicketTable();
     const TicketRecord issued{u"8201"_qs, u"京A12345"_qs, u"张三"_qs, u"2026-12-01"_qs, u"12:00:00"_qs};
-    store->appendTicket(issued);
-    QCOMPARE(store->dayQuery(u"2026-12-01"_qs, u"%"_qs), QList<TicketRecord>{issued});
+    appendTicket(*store, issued);
+    QCOMPARE(dayQuery(*store, u"2026-12-01"_qs, u"%"_qs), QList<TicketRecord>{issued});
 }
 } // namespace
 

@@ -1,6 +1,7 @@
 // `ctprint-admin password`, run as the real program, also killed at random moments.
 
 #include "AdminFixture.h"
+#include "support/StoreShortcuts.h"
 
 #include "support/ErrorOf.h"
 #include "support/FileBytes.h"
@@ -43,7 +44,7 @@ QList<TicketRecord> deskTickets(const AdminFixture& f)
 {
     const auto store = f.store();
     store->openTicketTable();
-    return store->dayQuery(u"%"_qs, u"%"_qs);
+    return dayQuery(*store, u"%"_qs, u"%"_qs);
 }
 } // namespace
 
@@ -81,7 +82,7 @@ void TestAdminPassword::rekeysAndStoresTheNewPassword()
     QFETCH(QString, expectedPassword);
     QFETCH(bool, shown);
     AdminFixture f;
-    f.store()->appendTicket(Stored);
+    appendTicket(*f.store(), Stored);
     const QString oldPassword = f.config.password;
 
     const AdminRun run = f.run(arguments, input);
@@ -113,7 +114,7 @@ void TestAdminPassword::refusesWhileAnotherProgramHoldsTheDatabase()
 {
     AdminFixture f;
     const auto desk = f.store();
-    desk->appendTicket(Stored);
+    appendTicket(*desk, Stored);
     const QByteArray settingsBefore = fileBytes(f.settingsPath);
 
     const AdminRun run = f.run({u"password"_qs});
@@ -123,8 +124,8 @@ void TestAdminPassword::refusesWhileAnotherProgramHoldsTheDatabase()
     QCOMPARE(fileBytes(f.settingsPath), settingsBefore);
     QVERIFY(opens(f.config.path, f.config.password));
     // The desk that held it goes on as before.
-    desk->appendTicket(Stored);
-    QCOMPARE(desk->dayQuery(u"%"_qs, u"%"_qs).size(), 2);
+    appendTicket(*desk, Stored);
+    QCOMPARE(dayQuery(*desk, u"%"_qs, u"%"_qs).size(), 2);
 }
 
 void TestAdminPassword::refusesSettingsOthersCanRead()
@@ -147,7 +148,7 @@ void TestAdminPassword::killedAtRandomMomentsLeavesAPasswordThatOpens()
     qInfo("seed %u (CTPRINT_TEST_SEED repeats it)", seed);
     QRandomGenerator random(seed);
     AdminFixture f;
-    f.store()->appendTicket(Stored);
+    appendTicket(*f.store(), Stored);
     // Enough pages that re-keying them takes a while, so that kills land in the middle of it too.
     constexpr int MoreTickets = 40000;
     KeyedSqlite(f.config.path, f.config.password)

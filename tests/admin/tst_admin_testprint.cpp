@@ -2,6 +2,7 @@
 // name, the report says where, a failure is one line and a non-zero exit, and nothing is stored.
 
 #include "AdminFixture.h"
+#include "support/StoreShortcuts.h"
 
 #include "support/EscPosDecoder.h"
 #include "support/EscPosListener.h"
@@ -13,7 +14,7 @@
 namespace {
 qsizetype storedTickets(const AdminFixture& f)
 {
-    return f.store()->dayQuery(u"%"_qs, u"%"_qs).size();
+    return dayQuery(*f.store(), u"%"_qs, u"%"_qs).size();
 }
 } // namespace
 
@@ -35,7 +36,7 @@ void TestAdminTestprint::pdfFolder()
     Settings settings(f.settingsPath);
     settings.setValue(SettingsKey::PdfDirectory, u"receipts"_qs);
     settings.setValue(SettingsKey::ShopName, u"西湖宾馆"_qs);
-    f.store()->appendTicket({u"1208"_qs, u"京A12345"_qs, u"王芳"_qs, u"2026-03-01"_qs, u"08:30:15"_qs});
+    appendTicket(*f.store(), {u"1208"_qs, u"京A12345"_qs, u"王芳"_qs, u"2026-03-01"_qs, u"08:30:15"_qs});
     const QByteArray databaseBefore = fileBytes(f.config.path);
 
     const AdminRun run = f.run({u"test-print"_qs});

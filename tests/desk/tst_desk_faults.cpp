@@ -11,6 +11,7 @@
 #include "support/LockHolder.h"
 #include "support/RecordingPrinter.h"
 #include "support/SmallFilesystem.h"
+#include "support/StoreShortcuts.h"
 #include "support/WindowTests.h"
 
 #include <QAbstractButton>
@@ -59,7 +60,7 @@ struct FaultDesk
     {
         QStringList plates;
         for (const TicketRecord& ticket :
-             createTicketStore(settings.databaseConfig())->dayQuery(u"%"_qs, u"%"_qs)) {
+             dayQuery(*createTicketStore(settings.databaseConfig()), u"%"_qs, u"%"_qs)) {
             plates << ticket.plate;
         }
         return plates;

@@ -3,6 +3,7 @@
 #include "store/TicketStoreFactory.h"
 #include "support/RecordingPrinter.h"
 #include "support/Settled.h"
+#include "support/StoreShortcuts.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -47,7 +48,7 @@ struct Desk
     QList<TicketRecord> stored() const
     {
         auto reader = createTicketStore(config);
-        return reader->dayQuery(u"%"_qs, u"%"_qs);
+        return dayQuery(*reader, u"%"_qs, u"%"_qs);
     }
 };
 } // namespace

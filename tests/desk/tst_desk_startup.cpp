@@ -10,6 +10,7 @@
 #include "support/KeyedSqlite.h"
 #include "support/RecordingPrinter.h"
 #include "support/SmallFilesystem.h"
+#include "support/StoreShortcuts.h"
 #include "support/WindowTests.h"
 
 #include <QAbstractButton>
@@ -194,8 +195,8 @@ private slots:
         {
             const auto store = createTicketStore(config);
             for (int i = 0; i < 400; ++i) {
-                store->appendTicket(
-                    {QString::number(i), u"京A%1"_qs.arg(i), u"甲"_qs, u"2026-12-16"_qs, u"08:00:00"_qs});
+                appendTicket(*store, {QString::number(i), u"京A%1"_qs.arg(i), u"甲"_qs, u"2026-12-16"_qs,
+                                      u"08:00:00"_qs});
             }
         }
         KeyedSqlite(config.path, Password).execute(u"PRAGMA wal_checkpoint(TRUNCATE)"_qs);

@@ -1,6 +1,7 @@
 // Two desks, two processes, one SQLCipher file, issuing at the same time.
 
 #include "store/TicketStoreFactory.h"
+#include "support/StoreShortcuts.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -36,7 +37,7 @@ private slots:
         }
 
         QStringList plates;
-        for (const TicketRecord& ticket : createTicketStore(config)->dayQuery(u"%"_qs, u"%"_qs)) {
+        for (const TicketRecord& ticket : dayQuery(*createTicketStore(config), u"%"_qs, u"%"_qs)) {
             plates << ticket.plate;
         }
         QCOMPARE(plates.size(), 2 * Tickets);

@@ -7,6 +7,7 @@
 #include "store/TicketStoreFactory.h"
 #include "support/DatabaseState.h"
 #include "support/RecordingPrinter.h"
+#include "support/StoreShortcuts.h"
 #include "support/Typing.h"
 #include "support/WindowTests.h"
 
@@ -88,7 +89,7 @@ struct DeskFixture
     {
         DatabaseConfig config = settings->databaseConfig();
         config.password = Password;
-        return createTicketStore(config)->dayQuery(u"%"_qs, u"%"_qs);
+        return dayQuery(*createTicketStore(config), u"%"_qs, u"%"_qs);
     }
 };
 

@@ -1,6 +1,7 @@
 // `ctprint-admin init` for the postgresql backend, run as the real program against the test server.
 
 #include "support/PgTestDatabase.h"
+#include "support/StoreShortcuts.h"
 
 #include "core/Settings.h"
 #include "store/TicketStoreFactory.h"
@@ -115,7 +116,7 @@ void TestPgAdmin::createsTableThenKeepsIt()
     // The desks' store works on what init made, through the settings as a desk reads them.
     const auto store = createTicketStore(Settings(settingsPath).databaseConfig());
     const TicketRecord issued{u"8201"_qs, u"京A12345"_qs, u"张三"_qs, u"2026-12-01"_qs, u"12:00:00"_qs};
-    store->appendTicket(issued);
+    appendTicket(*store, issued);
 
     const AdminRun second = runInit(settingsPath);
     QCOMPARE(second.exitCode, 0);
@@ -178,8 +179,8 @@ void TestPgAdmin::exportStreamsEveryTicketInIssueOrder()
     const auto store = createTicketStore(Settings(settingsPath).databaseConfig());
     const TicketRecord awkward{u"=1+2"_qs, u"京B\"1,2\""_qs, u"李\r\n四"_qs, u"2026-12-01"_qs,
                                u"13:00:00"_qs};
-    store->appendTicket(awkward);
-    store->appendTicket({u"9"_qs, u"京C9"_qs, u"王五"_qs, u"2026-12-02"_qs, u"08:00:00"_qs});
+    appendTicket(*store, awkward);
+    appendTicket(*store, {u"9"_qs, u"京C9"_qs, u"王五"_qs, u"2026-12-02"_qs, u"08:00:00"_qs});
     const qint64 awkwardId = store->dayRows(u"2026-12-01"_qs, u"京B%"_qs).rowIds.value(0);
     store->stageReprint(awkwardId, u"2026-12-03"_qs, u"09:00:00"_qs).record->commit();
     const QString csv = m_dir->filePath(u"out.csv"_qs);
@@ -224,8 +225,8 @@ void TestPgAdmin::checkLooksAtTableIndexAndCount()
 {
     const QString settingsPath = writeSettings(m_db->config().password);
     QCOMPARE(runInit(settingsPath).exitCode, 0);
-    createTicketStore(Settings(settingsPath).databaseConfig())
-        ->appendTicket({u"1"_qs, u"京A1"_qs, u"张三"_qs, u"2026-12-01"_qs, u"12:00:00"_qs});
+    appendTicket(*createTicketStore(Settings(settingsPath).databaseConfig()),
+                 {u"1"_qs, u"京A1"_qs, u"张三"_qs, u"2026-12-01"_qs, u"12:00:00"_qs});
 
     const AdminRun healthy = runOnSettings({u"check"_qs}, settingsPath);
     QCOMPARE(healthy.exitCode, 0);
@@ -258,7 +259,7 @@ void TestPgAdmin::roleWithoutCreateRightsIsToldHowToGetTheReprintTable()
     desk.pgUser = QString::fromStdString(role);
     desk.password = password;
     const auto store = createTicketStore(desk);
-    store->appendTicket({u"1"_qs, u"京A1"_qs, u"张三"_qs, u"2026-12-01"_qs, u"12:00:00"_qs});
+    appendTicket(*store, {u"1"_qs, u"京A1"_qs, u"张三"_qs, u"2026-12-01"_qs, u"12:00:00"_qs});
     const qint64 id = store->dayRows(u"%"_qs, u"%"_qs).rowIds.value(0);
     QVERIFY(store->reprintCounts().isEmpty());
 

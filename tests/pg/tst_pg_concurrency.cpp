@@ -2,6 +2,7 @@
 // connection from its own thread: every ticket is stored exactly once, with its own texts.
 
 #include "support/PgTestDatabase.h"
+#include "support/StoreShortcuts.h"
 
 #include "core/Error.h"
 #include "store/postgres/PostgresStore.h"
@@ -68,7 +69,7 @@ void TestPgConcurrency::twoDesksIssueAtTheSameTime()
                 store.openTicketTable();
                 ready.arrive_and_wait();
                 for (int number = 0; number < TicketsPerDesk; ++number) {
-                    store.appendTicket(deskTicket(desk, number));
+                    appendTicket(store, deskTicket(desk, number));
                 }
             } catch (const Error& error) {
                 errors[desk] << error.message();
@@ -98,7 +99,7 @@ void TestPgConcurrency::twoDesksIssueAtTheSameTime()
     // The day query finds all of them, in issue order although the two desks' rows lie interleaved
     // on the server.
     PostgresStore store(m_db->config());
-    QCOMPARE(store.dayQuery(QStringLiteral("2024-03-05"), QStringLiteral("%")), stored);
+    QCOMPARE(dayQuery(store, QStringLiteral("2024-03-05"), QStringLiteral("%")), stored);
 }
 
 QTEST_GUILESS_MAIN(TestPgConcurrency)

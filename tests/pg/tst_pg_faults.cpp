@@ -4,6 +4,7 @@
 
 #include "support/ErrorOf.h"
 #include "support/PgTestDatabase.h"
+#include "support/StoreShortcuts.h"
 #include "support/TicketTexts.h"
 
 #include "core/Error.h"
@@ -92,22 +93,22 @@ void TestPgFaults::lostConnectionIsReestablished()
     PostgresStore store(m_db->config());
     store.openConnection();
     store.openTicketTable();
-    store.appendTicket(ticket(u"京A1"_qs));
+    appendTicket(store, ticket(u"京A1"_qs));
 
     // Lost between two issues, unnoticed by the store until it next uses the connection.
     m_db->terminateStoreConnections();
 
     if (operation == QStringLiteral("issue")) {
-        store.appendTicket(ticket(u"京A2"_qs));
+        appendTicket(store, ticket(u"京A2"_qs));
         QCOMPARE(plates(m_db->storedTickets()), (QStringList{u"京A1"_qs, u"京A2"_qs}));
     } else if (operation == QStringLiteral("day query")) {
-        QCOMPARE(plates(store.dayQuery(u"%"_qs, u"%"_qs)), QStringList{u"京A1"_qs});
+        QCOMPARE(plates(dayQuery(store, u"%"_qs, u"%"_qs)), QStringList{u"京A1"_qs});
     } else {
         store.openTicketTable();
         QVERIFY(store.isTicketTableOpen());
     }
     QVERIFY(store.isConnected());
-    store.appendTicket(ticket(u"京A3"_qs));
+    appendTicket(store, ticket(u"京A3"_qs));
     QCOMPARE(plates(m_db->storedTickets()).count(u"京A3"_qs), 1);
 }
 
@@ -129,7 +130,7 @@ void TestPgFaults::connectionLostBeforeCommit()
     QVERIFY(m_db->storedTickets().isEmpty());
     QVERIFY(!store.isConnected());
 
-    store.appendTicket(ticket(u"京A2"_qs));
+    appendTicket(store, ticket(u"京A2"_qs));
     QCOMPARE(plates(m_db->storedTickets()), QStringList{u"京A2"_qs});
 }
 
@@ -141,28 +142,28 @@ void TestPgFaults::serverStoppedAndStartedUnderLiveStore()
     PostgresStore store(m_db->config());
     store.openConnection();
     store.openTicketTable();
-    store.appendTicket(ticket(u"京A1"_qs));
+    appendTicket(store, ticket(u"京A1"_qs));
 
     PgTestDatabase::runPgCtl({QStringLiteral("stop"), QStringLiteral("-m"), QStringLiteral("fast")});
 
-    const QString issueError = errorOf([&] { store.appendTicket(ticket(u"京A2"_qs)); });
+    const QString issueError = errorOf([&] { appendTicket(store, ticket(u"京A2"_qs)); });
     QVERIFY2(issueError.contains(QStringLiteral("Connection refused")), qPrintable(issueError));
     QVERIFY(!store.isConnected());
     QCOMPARE(errorOf([&] { store.openConnection(); }), issueError);
-    QCOMPARE(errorOf([&] { store.dayQuery(u"%"_qs, u"%"_qs); }), issueError);
+    QCOMPARE(errorOf([&] { dayQuery(store, u"%"_qs, u"%"_qs); }), issueError);
 
     PgTestDatabase::runPgCtl({QStringLiteral("start")});
 
-    QCOMPARE(plates(store.dayQuery(u"%"_qs, u"%"_qs)), QStringList{u"京A1"_qs});
+    QCOMPARE(plates(dayQuery(store, u"%"_qs, u"%"_qs)), QStringList{u"京A1"_qs});
     QVERIFY(store.isConnected());
-    store.appendTicket(ticket(u"京A3"_qs));
+    appendTicket(store, ticket(u"京A3"_qs));
     QCOMPARE(plates(m_db->storedTickets()), (QStringList{u"京A1"_qs, u"京A3"_qs}));
 
     // Stopped once more, and the next issue, not a query, is the first to find it back.
     PgTestDatabase::runPgCtl({QStringLiteral("stop"), QStringLiteral("-m"), QStringLiteral("fast")});
-    QVERIFY(!errorOf([&] { store.appendTicket(ticket(u"京A4"_qs)); }).isEmpty());
+    QVERIFY(!errorOf([&] { appendTicket(store, ticket(u"京A4"_qs)); }).isEmpty());
     PgTestDatabase::runPgCtl({QStringLiteral("start")});
-    store.appendTicket(ticket(u"京A5"_qs));
+    appendTicket(store, ticket(u"京A5"_qs));
     QCOMPARE(plates(m_db->storedTickets()), (QStringList{u"京A1"_qs, u"京A3"_qs, u"京A5"_qs}));
 }
 

@@ -3,6 +3,7 @@
 
 #include "support/ErrorOf.h"
 #include "support/PgTestDatabase.h"
+#include "support/StoreShortcuts.h"
 #include "support/TicketTexts.h"
 
 #include "core/Error.h"
@@ -197,8 +198,8 @@ void TestPgStore::settingsProblemStopsEveryConnect()
     PostgresStore store(config);
 
     QCOMPARE(errorOf([&] { store.openConnection(); }), config.problem);
-    QCOMPARE(errorOf([&] { store.dayQuery(QStringLiteral("%"), QStringLiteral("%")); }), config.problem);
-    QCOMPARE(errorOf([&] { store.appendTicket(ticket(QStringLiteral("京A1"))); }), config.problem);
+    QCOMPARE(errorOf([&] { dayQuery(store, QStringLiteral("%"), QStringLiteral("%")); }), config.problem);
+    QCOMPARE(errorOf([&] { appendTicket(store, ticket(QStringLiteral("京A1"))); }), config.problem);
     QVERIFY(!store.isConnected());
     QVERIFY(m_db->storedTickets().isEmpty());
 }
@@ -213,7 +214,7 @@ void TestPgStore::unreachableServerGivesProviderText()
     QVERIFY2(message.contains(QStringLiteral("Connection refused")), qPrintable(message));
     QVERIFY(!message.contains(config.password));
     QVERIFY(!store.isConnected());
-    QCOMPARE(errorOf([&] { store.dayQuery(QStringLiteral("%"), QStringLiteral("%")); }), message);
+    QCOMPARE(errorOf([&] { dayQuery(store, QStringLiteral("%"), QStringLiteral("%")); }), message);
 }
 
 void TestPgStore::likeMatchesSqliteDefault_data()
@@ -262,15 +263,15 @@ void TestPgStore::likeMatchesSqliteDefault()
     auto store = openStore(m_db->config());
     for (const QString& plate : {u"ABC"_qs, u"abc"_qs, u"Ébc"_qs, u"ébc"_qs, u"a\\c"_qs, u"a_c"_qs, u"aXc"_qs,
                                  u"京A12"_qs, u"京a12"_qs}) {
-        store->appendTicket(ticket(plate));
+        appendTicket(*store, ticket(plate));
     }
-    store->appendTicket(ticket(u"EMPTY-DATE"_qs, QString()));
-    store->appendTicket(ticket(u"NEXT-DAY"_qs, u"2024-03-06"_qs));
-    store->appendTicket(ticket(u"T-DATE"_qs, u"2024-03-05T12"_qs));
-    store->appendTicket(ticket(u"ACUTE-DATE"_qs, u"2024-03-05É"_qs));
-    store->appendTicket(ticket(u"BACKSLASH-DATE"_qs, u"X\\1"_qs));
+    appendTicket(*store, ticket(u"EMPTY-DATE"_qs, QString()));
+    appendTicket(*store, ticket(u"NEXT-DAY"_qs, u"2024-03-06"_qs));
+    appendTicket(*store, ticket(u"T-DATE"_qs, u"2024-03-05T12"_qs));
+    appendTicket(*store, ticket(u"ACUTE-DATE"_qs, u"2024-03-05É"_qs));
+    appendTicket(*store, ticket(u"BACKSLASH-DATE"_qs, u"X\\1"_qs));
 
-    QCOMPARE(plates(store->dayQuery(datePattern, platePattern)), expected);
+    QCOMPARE(plates(dayQuery(*store, datePattern, platePattern)), expected);
 }
 
 void TestPgStore::anyPlatePatternSkipsOnlyNullPlates_data()
@@ -289,26 +290,26 @@ void TestPgStore::anyPlatePatternSkipsOnlyNullPlates()
     QFETCH(QStringList, expected);
 
     auto store = openStore(m_db->config());
-    store->appendTicket(ticket(u"京A1"_qs));
-    store->appendTicket(ticket(QString()));
+    appendTicket(*store, ticket(u"京A1"_qs));
+    appendTicket(*store, ticket(QString()));
     // As in SQLite, NULL is LIKE no pattern, not even "%".
     m_db->exec("INSERT INTO xiaoshou (房间号, 车牌号, 服务员, 日期, 时间)"
                " VALUES ('8201', NULL, '张三', '2024-03-05', '12:00:00')");
 
-    QCOMPARE(plates(store->dayQuery(u"2024-03-05"_qs, platePattern)), expected);
+    QCOMPARE(plates(dayQuery(*store, u"2024-03-05"_qs, platePattern)), expected);
 }
 
 void TestPgStore::rowsStayInIssueOrderWhenMovedOnDisk()
 {
     auto store = openStore(m_db->config());
     for (const QString& plate : {u"京A1"_qs, u"京A2"_qs, u"京A3"_qs}) {
-        store->appendTicket(ticket(plate));
+        appendTicket(*store, ticket(plate));
     }
     // An updated row is written anew after the others.
     m_db->exec("UPDATE xiaoshou SET 时间 = '12:00:01' WHERE 车牌号 = '京A1'");
     QCOMPARE(plates(m_db->storedTickets()), (QStringList{u"京A1"_qs, u"京A2"_qs, u"京A3"_qs}));
 
-    QCOMPARE(plates(store->dayQuery(u"2024-03-0_"_qs, u"%"_qs)),
+    QCOMPARE(plates(dayQuery(*store, u"2024-03-0_"_qs, u"%"_qs)),
              (QStringList{u"京A1"_qs, u"京A2"_qs, u"京A3"_qs}));
 }
 
@@ -357,7 +358,7 @@ void TestPgStore::dayQueryUsesDateIndex()
     QVERIFY2(plan.find("Seq Scan") == std::string::npos, plan.c_str());
 
     PostgresStore store(m_db->config());
-    QCOMPARE(store.dayQuery(datePattern, platePattern).size(), rows);
+    QCOMPARE(dayQuery(store, datePattern, platePattern).size(), rows);
 }
 
 void TestPgStore::missingTableFailsWithProviderText()
@@ -369,13 +370,13 @@ void TestPgStore::missingTableFailsWithProviderText()
     const QString expected = QStringLiteral("relation \"xiaoshou\" does not exist");
     QCOMPARE(errorOf([&] { store.openTicketTable(); }), expected);
     QVERIFY(!store.isTicketTableOpen());
-    QCOMPARE(errorOf([&] { store.appendTicket(ticket(u"京A1"_qs)); }), expected);
-    QCOMPARE(errorOf([&] { store.dayQuery(u"%"_qs, u"%"_qs); }), expected);
+    QCOMPARE(errorOf([&] { appendTicket(store, ticket(u"京A1"_qs)); }), expected);
+    QCOMPARE(errorOf([&] { dayQuery(store, u"%"_qs, u"%"_qs); }), expected);
     QVERIFY(store.isConnected());
 
     // Once the table is there, the next issue opens it.
     PostgresStore::createSchema(m_db->config());
-    store.appendTicket(ticket(u"京A1"_qs));
+    appendTicket(store, ticket(u"京A1"_qs));
     QVERIFY(store.isTicketTableOpen());
     QCOMPARE(plates(m_db->storedTickets()), QStringList{u"京A1"_qs});
 
@@ -391,9 +392,9 @@ void TestPgStore::stagedTicketIsPrivateUntilCommitted()
     auto otherDesk = openStore(m_db->config());
 
     auto staged = desk->stageTicket(ticket(u"京A1"_qs));
-    QVERIFY(otherDesk->dayQuery(u"%"_qs, u"%"_qs).isEmpty());
+    QVERIFY(dayQuery(*otherDesk, u"%"_qs, u"%"_qs).isEmpty());
     staged->commit();
-    QCOMPARE(plates(otherDesk->dayQuery(u"%"_qs, u"%"_qs)), QStringList{u"京A1"_qs});
+    QCOMPARE(plates(dayQuery(*otherDesk, u"%"_qs, u"%"_qs)), QStringList{u"京A1"_qs});
     QCOMPARE(errorOf([&] { staged->commit(); }), QStringLiteral("The ticket has already been committed"));
 
     desk->stageTicket(ticket(u"京A2"_qs)).reset();
@@ -404,14 +405,14 @@ void TestPgStore::queryWhileStagedSeesTicketAndKeepsIt()
 {
     // A statistics run handled while a receipt spools shares the desk's connection.
     auto desk = openStore(m_db->config());
-    desk->appendTicket(ticket(u"京A1"_qs));
+    appendTicket(*desk, ticket(u"京A1"_qs));
     auto staged = desk->stageTicket(ticket(u"京A2"_qs));
 
-    QCOMPARE(plates(desk->dayQuery(u"%"_qs, u"%"_qs)), (QStringList{u"京A1"_qs, u"京A2"_qs}));
+    QCOMPARE(plates(dayQuery(*desk, u"%"_qs, u"%"_qs)), (QStringList{u"京A1"_qs, u"京A2"_qs}));
     desk->openTicketTable();
     staged->commit();
     QCOMPARE(plates(m_db->storedTickets()), (QStringList{u"京A1"_qs, u"京A2"_qs}));
-    desk->appendTicket(ticket(u"京A3"_qs));
+    appendTicket(*desk, ticket(u"京A3"_qs));
     QCOMPARE(m_db->storedTickets().size(), 3);
 }
 
@@ -440,7 +441,7 @@ void TestPgStore::failedCommitIsNotRetried()
     m_db->exec("DROP TRIGGER refuse ON xiaoshou");
     m_db->exec("DROP FUNCTION refuse()");
 
-    desk->appendTicket(ticket(u"京A2"_qs));
+    appendTicket(*desk, ticket(u"京A2"_qs));
     QCOMPARE(plates(m_db->storedTickets()), QStringList{u"京A2"_qs});
 }
 
@@ -454,15 +455,15 @@ void TestPgStore::createSchemaOnEmptyDatabase()
     QVERIFY(!report.contains(m_db->config().password));
 
     auto store = openStore(m_db->config());
-    store->appendTicket(ticket(u"京A1"_qs));
-    QCOMPARE(plates(store->dayQuery(u"2024-03-05"_qs, u"%"_qs)), QStringList{u"京A1"_qs});
+    appendTicket(*store, ticket(u"京A1"_qs));
+    QCOMPARE(plates(dayQuery(*store, u"2024-03-05"_qs, u"%"_qs)), QStringList{u"京A1"_qs});
 }
 
 void TestPgStore::createSchemaKeepsExistingTable()
 {
     // A table with tickets and a column of its own, whose index was dropped.
     auto store = openStore(m_db->config());
-    store->appendTicket(ticket(u"京A1"_qs));
+    appendTicket(*store, ticket(u"京A1"_qs));
     m_db->exec("ALTER TABLE xiaoshou ADD COLUMN 备注 text DEFAULT 'kept'");
     m_db->exec("DROP INDEX xiaoshou_date");
 
@@ -475,7 +476,7 @@ void TestPgStore::createSchemaKeepsExistingTable()
 
     const QString again = PostgresStore::createSchema(m_db->config());
     QVERIFY2(again.contains(QStringLiteral("index xiaoshou_date already exists")), qPrintable(again));
-    store->appendTicket(ticket(u"京A2"_qs));
+    appendTicket(*store, ticket(u"京A2"_qs));
     QCOMPARE(plates(m_db->storedTickets()), (QStringList{u"京A1"_qs, u"京A2"_qs}));
 }
 

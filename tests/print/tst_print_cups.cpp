@@ -8,6 +8,7 @@
 #include "store/TicketStoreFactory.h"
 #include "support/ErrorOf.h"
 #include "support/PdfTools.h"
+#include "support/StoreShortcuts.h"
 #include "support/TicketPrinting.h"
 #include "support/TicketTexts.h"
 
@@ -128,7 +129,7 @@ struct CupsDesk
 
     QList<TicketRecord> stored() const
     {
-        return createTicketStore(settings.databaseConfig())->dayQuery(u"%"_qs, u"%"_qs);
+        return dayQuery(*createTicketStore(settings.databaseConfig()), u"%"_qs, u"%"_qs);
     }
 };
 } // namespace

@@ -10,6 +10,7 @@
 #include "support/EscPosDecoder.h"
 #include "support/EscPosListener.h"
 #include "support/KeyedSqlite.h"
+#include "support/StoreShortcuts.h"
 #include "support/TicketTexts.h"
 #include "support/WindowTests.h"
 
@@ -87,7 +88,7 @@ struct PrinterDesk
         return texts;
     }
 
-    QStringList storedPlates() const { return plates(store->dayQuery(u"%"_qs, u"%"_qs)); }
+    QStringList storedPlates() const { return plates(dayQuery(*store, u"%"_qs, u"%"_qs)); }
 };
 } // namespace
 

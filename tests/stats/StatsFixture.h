@@ -7,6 +7,7 @@
 #include "support/DatabaseState.h"
 #include "support/KeyedSqlite.h"
 #include "support/RecordingPrinter.h"
+#include "support/StoreShortcuts.h"
 #include "support/Typing.h"
 #include "widgets/TFlatEdit.h"
 #include "widgets/TFlatSpeedButton.h"
@@ -60,7 +61,7 @@ struct StatsFixture
             createTicketDatabase(config);
             auto writer = createTicketStore(config);
             for (const TicketRecord& ticket : tickets) {
-                writer->appendTicket(ticket);
+                appendTicket(*writer, ticket);
             }
         }
         if (database == DatabaseState::WrongPassword) {
@@ -117,7 +118,7 @@ struct StatsFixture
     static QString storeErrorText(const DatabaseConfig& config)
     {
         try {
-            createTicketStore(config)->dayQuery(today(), u"%"_qs);
+            dayQuery(*createTicketStore(config), today(), u"%"_qs);
         } catch (const Error& error) {
             return standardErrorText(error.message());
         }

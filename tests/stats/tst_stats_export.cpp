@@ -6,6 +6,7 @@
 #include "store/TicketStoreFactory.h"
 #include "support/FileBytes.h"
 #include "support/SmallFilesystem.h"
+#include "support/StoreShortcuts.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -49,8 +50,8 @@ private slots:
         createTicketDatabase(config);
         const std::unique_ptr<TicketStore> store = createTicketStore(config);
         for (int i = 0; i < 50; ++i) {
-            store->appendTicket({QString::number(800 + i), u"京A%1"_qs.arg(10000 + i), u"张三"_qs,
-                                 u"2024-03-05"_qs, u"09:00:01"_qs});
+            appendTicket(*store, {QString::number(800 + i), u"京A%1"_qs.arg(10000 + i), u"张三"_qs,
+                                  u"2024-03-05"_qs, u"09:00:01"_qs});
         }
         const TicketRows rows(u"ADOQuery1"_qs, store->dayRows(u"%"_qs, u"%"_qs));
         if (readOnly) {

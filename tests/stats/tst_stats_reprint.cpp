@@ -2,6 +2,7 @@
 // printing a test page.
 
 #include "StatsFixture.h"
+#include "support/StoreShortcuts.h"
 
 #include "core/PrinterConfig.h"
 #include "gui/FileDialog.h"
@@ -440,7 +441,7 @@ private slots:
         QCOMPARE(lines.mid(0, 2), (QStringList{u"Test page"_qs, u"西湖宾馆"_qs}));
         QVERIFY2(lines.contains(u"0123456789"_qs), qPrintable(lines.join(u'\n')));
         // Nothing stored.
-        QCOMPARE(f.store->dayQuery(u"%"_qs, u"%"_qs).size(), storedTickets().size());
+        QCOMPARE(dayQuery(*f.store, u"%"_qs, u"%"_qs).size(), storedTickets().size());
         QCOMPARE(reprintRecords(f.config), QStringList());
     }
 

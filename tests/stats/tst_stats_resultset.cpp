@@ -4,6 +4,7 @@
 #include "stats/TicketResultSet.h"
 #include "support/BackendFixture.h"
 #include "support/ErrorOf.h"
+#include "support/StoreShortcuts.h"
 #include "support/TicketTexts.h"
 
 #include <QTest>
@@ -42,7 +43,7 @@ void TestStatsResultSet::resultSetClosedError()
     QFETCH(QString, state);
     QFETCH(QString, operation);
     StoreFixture fixture(backend);
-    fixture.store().appendTicket(ticket(u"AB123"_qs, u"2026-12-01"_qs));
+    appendTicket(fixture.store(), ticket(u"AB123"_qs, u"2026-12-01"_qs));
     TicketResultSet resultSet(u"ADOQuery1"_qs);
     if (state != u"never opened"_qs) {
         resultSet.openDayQuery(fixture.store(), u"%"_qs, u"%"_qs);
@@ -96,9 +97,9 @@ void TestStatsResultSet::resultSetWalk()
         TicketRecord{u""_qs, u"沪B22222"_qs, u"赵六"_qs, u"2026-12-01"_qs, u"12:30:00"_qs},
         TicketRecord{u"303"_qs, u"粤C33333"_qs, u""_qs, u"2026-12-01"_qs, u"23:59:59"_qs},
     };
-    fixture.store().appendTicket(ticket(u"OTHER"_qs, u"2026-12-02"_qs));
+    appendTicket(fixture.store(), ticket(u"OTHER"_qs, u"2026-12-02"_qs));
     for (const TicketRecord& t : day) {
-        fixture.store().appendTicket(t);
+        appendTicket(fixture.store(), t);
     }
     TicketResultSet resultSet(u"ADOQuery1"_qs);
 

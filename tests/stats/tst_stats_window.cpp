@@ -1,4 +1,5 @@
 #include "StatsFixture.h"
+#include "support/StoreShortcuts.h"
 
 #include "core/ApplicationTitle.h"
 #include "gui/DesignScale.h"
@@ -223,7 +224,7 @@ private slots:
         f.run();
         QCOMPARE(f.countField()->text(), u"3"_qs);
         // The desk issues a ticket over the same connection while the window stays open.
-        f.store->appendTicket({u"804"_qs, u"京F66666"_qs, u"赵六"_qs, today(), u"11:11:11"_qs});
+        appendTicket(*f.store, {u"804"_qs, u"京F66666"_qs, u"赵六"_qs, today(), u"11:11:11"_qs});
         QCoreApplication::processEvents();
         QCOMPARE(f.grid()->model()->rowCount(), 3);
         QCOMPARE(f.countField()->text(), u"3"_qs);

@@ -5,6 +5,7 @@
 #include "support/BackendFixture.h"
 #include "support/ErrorOf.h"
 #include "support/PgTestDatabase.h"
+#include "support/StoreShortcuts.h"
 #include "support/TicketTexts.h"
 
 #include <QTest>
@@ -109,13 +110,13 @@ void TestStoreCases::roundTrip()
     StoreFixture fixture(backend);
     const TicketRecord stored = ticketFromFields(fields);
 
-    fixture.store().appendTicket(stored);
+    appendTicket(fixture.store(), stored);
 
-    QCOMPARE(describe(fixture.store().dayQuery(u"%"_qs, u"%"_qs)), describe({stored}));
+    QCOMPARE(describe(dayQuery(fixture.store(), u"%"_qs, u"%"_qs)), describe({stored}));
     // Text that looks like SQL is data: the table is still there and still takes tickets.
     fixture.store().openTicketTable();
-    fixture.store().appendTicket(ticket(u"AB123"_qs, u"2026-12-02"_qs));
-    QCOMPARE(fixture.store().dayQuery(u"%"_qs, u"%"_qs).size(), 2);
+    appendTicket(fixture.store(), ticket(u"AB123"_qs, u"2026-12-02"_qs));
+    QCOMPARE(dayQuery(fixture.store(), u"%"_qs, u"%"_qs).size(), 2);
 }
 
 void TestStoreCases::likePatterns_data()
@@ -163,10 +164,10 @@ void TestStoreCases::likePatterns()
          {ticket(u"AB123"_qs, u"2026-12-01"_qs), ticket(u"ab999"_qs, u"2026-12-01"_qs),
           ticket(u"京A12345"_qs, u"2026-12-15"_qs), ticket(u"沪C00001"_qs, u"2026-11-30"_qs),
           ticket(u"ÄX1"_qs, u"2027-01-05"_qs), ticket(u"NODATE"_qs, QString())}) {
-        fixture.store().appendTicket(t);
+        appendTicket(fixture.store(), t);
     }
 
-    QStringList found = plates(fixture.store().dayQuery(datePattern, platePattern));
+    QStringList found = plates(dayQuery(fixture.store(), datePattern, platePattern));
     compareStreamWithDayQuery(fixture.store(), datePattern, platePattern);
 
     std::sort(found.begin(), found.end());
@@ -222,11 +223,11 @@ void TestStoreCases::datePrefixEdges()
     QFETCH(QStringList, expectedDates);
     StoreFixture fixture(backend);
     for (const QString& date : PrefixEdgeDates) {
-        fixture.store().appendTicket(ticket(u"AB123"_qs, date));
+        appendTicket(fixture.store(), ticket(u"AB123"_qs, date));
     }
 
     QStringList found;
-    for (const TicketRecord& t : fixture.store().dayQuery(datePattern, u"%"_qs)) {
+    for (const TicketRecord& t : dayQuery(fixture.store(), datePattern, u"%"_qs)) {
         found << t.date;
     }
     compareStreamWithDayQuery(fixture.store(), datePattern, u"%"_qs);
@@ -261,14 +262,14 @@ void TestStoreCases::dayRowsComeInIssueOrder()
     StoreFixture fixture(backend);
     const QString day = u"2026-12-01"_qs;
     // Plates out of sort order and other days between, before and after the day in date order.
-    fixture.store().appendTicket(ticket(u"Z9"_qs, day, u"08:00:00"_qs));
-    fixture.store().appendTicket(ticket(u"A1"_qs, day, u"08:30:00"_qs));
-    fixture.store().appendTicket(ticket(u"B2"_qs, u"2026-11-30"_qs));
-    fixture.store().appendTicket(ticket(u"M5"_qs, day, u"09:00:00"_qs));
-    fixture.store().appendTicket(ticket(u"C3"_qs, u"2026-12-02"_qs));
-    fixture.store().appendTicket(ticket(u"K7"_qs, day, u"09:30:00"_qs));
+    appendTicket(fixture.store(), ticket(u"Z9"_qs, day, u"08:00:00"_qs));
+    appendTicket(fixture.store(), ticket(u"A1"_qs, day, u"08:30:00"_qs));
+    appendTicket(fixture.store(), ticket(u"B2"_qs, u"2026-11-30"_qs));
+    appendTicket(fixture.store(), ticket(u"M5"_qs, day, u"09:00:00"_qs));
+    appendTicket(fixture.store(), ticket(u"C3"_qs, u"2026-12-02"_qs));
+    appendTicket(fixture.store(), ticket(u"K7"_qs, day, u"09:30:00"_qs));
 
-    QCOMPARE(plates(fixture.store().dayQuery(datePattern, platePattern)), expectedPlates);
+    QCOMPARE(plates(dayQuery(fixture.store(), datePattern, platePattern)), expectedPlates);
     QCOMPARE(streamed(fixture.store(), datePattern, platePattern).first, expectedPlates);
 }
 
@@ -288,12 +289,12 @@ void TestStoreCases::appendedTicketIsFoundRightAway()
     const auto second = fixture.secondStore();
     TicketStore& reader = bySecondConnection ? *second : fixture.store();
     const TicketRecord issued{u"1208"_qs, u"京N8X123"_qs, u"李四"_qs, u"2026-12-24"_qs, u"18:05:09"_qs};
-    QVERIFY(reader.dayQuery(issued.date, u"%"_qs).isEmpty());
+    QVERIFY(dayQuery(reader, issued.date, u"%"_qs).isEmpty());
 
-    fixture.store().appendTicket(issued);
+    appendTicket(fixture.store(), issued);
 
-    QCOMPARE(describe(reader.dayQuery(issued.date, u"%"_qs)), describe({issued}));
-    QCOMPARE(describe(reader.dayQuery(issued.date, issued.plate)), describe({issued}));
+    QCOMPARE(describe(dayQuery(reader, issued.date, u"%"_qs)), describe({issued}));
+    QCOMPARE(describe(dayQuery(reader, issued.date, issued.plate)), describe({issued}));
 }
 
 void TestStoreCases::stagedTicket_data()
@@ -314,19 +315,19 @@ void TestStoreCases::stagedTicket()
     {
         const auto pending = fixture.store().stageTicket(staged);
         // Until it commits, nobody else sees the ticket.
-        QVERIFY(other->dayQuery(u"%"_qs, u"%"_qs).isEmpty());
+        QVERIFY(dayQuery(*other, u"%"_qs, u"%"_qs).isEmpty());
         if (commit) {
             pending->commit();
         }
     }
     const QStringList afterStaging = commit ? describe({staged}) : QStringList();
-    QCOMPARE(describe(fixture.store().dayQuery(u"%"_qs, u"%"_qs)), afterStaging);
-    QCOMPARE(describe(other->dayQuery(u"%"_qs, u"%"_qs)), afterStaging);
+    QCOMPARE(describe(dayQuery(fixture.store(), u"%"_qs, u"%"_qs)), afterStaging);
+    QCOMPARE(describe(dayQuery(*other, u"%"_qs, u"%"_qs)), afterStaging);
 
     // The transaction is over either way: the next ticket stores normally.
     const TicketRecord next = ticket(u"CD456"_qs, u"2026-12-01"_qs);
-    fixture.store().appendTicket(next);
-    QCOMPARE(describe(other->dayQuery(u"%"_qs, u"CD%"_qs)), describe({next}));
+    appendTicket(fixture.store(), next);
+    QCOMPARE(describe(dayQuery(*other, u"%"_qs, u"CD%"_qs)), describe({next}));
 }
 
 QTEST_GUILESS_MAIN(TestStoreCases)
@@ -344,9 +345,9 @@ void TestStoreCases::reprintRecords()
     StoreFixture fixture(backend);
     const auto other = fixture.secondStore();
     const TicketRecord lost{u"1208"_qs, u"京N8X123"_qs, u"李四"_qs, u"2026-12-24"_qs, u"18:05:09"_qs};
-    fixture.store().appendTicket(ticket(u"AB123"_qs, lost.date));
-    fixture.store().appendTicket(lost);
-    fixture.store().appendTicket(ticket(u"CD456"_qs, lost.date));
+    appendTicket(fixture.store(), ticket(u"AB123"_qs, lost.date));
+    appendTicket(fixture.store(), lost);
+    appendTicket(fixture.store(), ticket(u"CD456"_qs, lost.date));
     const qint64 lostId = fixture.store().dayRows(lost.date, lost.plate).rowIds.value(0);
     QVERIFY(other->reprintCounts().isEmpty());
 
@@ -371,7 +372,7 @@ void TestStoreCases::reprintRecords()
     fixture.store().removeReprint(firstRecord);
     QCOMPARE(other->reprintCounts(), (QHash<qint64, int>{{lostId, 1}}));
     // A reprint is no ticket.
-    QCOMPARE(other->dayQuery(lost.date, u"%"_qs).size(), 3);
+    QCOMPARE(dayQuery(*other, lost.date, u"%"_qs).size(), 3);
 }
 
 void TestStoreCases::reprintOfMissingTicket_data()
@@ -384,7 +385,7 @@ void TestStoreCases::reprintOfMissingTicket()
 {
     QFETCH(QString, backend);
     StoreFixture fixture(backend);
-    fixture.store().appendTicket(ticket(u"AB123"_qs, u"2026-12-01"_qs));
+    appendTicket(fixture.store(), ticket(u"AB123"_qs, u"2026-12-01"_qs));
     const qint64 id = fixture.store().dayRows(u"%"_qs, u"%"_qs).rowIds.value(0);
     fixture.store().removeTicket(id);
 
@@ -392,8 +393,8 @@ void TestStoreCases::reprintOfMissingTicket()
              u"The ticket is no longer in the database"_qs);
     QVERIFY(fixture.store().reprintCounts().isEmpty());
     // The failed reprint left no transaction open.
-    fixture.store().appendTicket(ticket(u"CD456"_qs, u"2026-12-01"_qs));
-    QCOMPARE(fixture.secondStore()->dayQuery(u"%"_qs, u"%"_qs).size(), 1);
+    appendTicket(fixture.store(), ticket(u"CD456"_qs, u"2026-12-01"_qs));
+    QCOMPARE(dayQuery(*fixture.secondStore(), u"%"_qs, u"%"_qs).size(), 1);
 }
 
 void TestStoreCases::databaseWithoutReprintTable_data()
@@ -406,8 +407,8 @@ void TestStoreCases::databaseWithoutReprintTable()
 {
     QFETCH(QString, backend);
     StoreFixture fixture(backend);
-    fixture.store().appendTicket(ticket(u"AB123"_qs, u"2026-12-01"_qs));
-    fixture.store().appendTicket(ticket(u"CD456"_qs, u"2026-12-01"_qs));
+    appendTicket(fixture.store(), ticket(u"AB123"_qs, u"2026-12-01"_qs));
+    appendTicket(fixture.store(), ticket(u"CD456"_qs, u"2026-12-01"_qs));
     // A database made before there were reprints.
     fixture.dropReprintTable();
     const auto other = fixture.secondStore();

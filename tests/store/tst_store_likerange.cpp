@@ -8,6 +8,7 @@
 #include "store/sqlcipher/SqlCipherStore.h"
 #include "support/KeyedSqlite.h"
 #include "support/PgTestDatabase.h"
+#include "support/StoreShortcuts.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -433,7 +434,7 @@ void TestStoreLikerange::initTestCase()
     // The store's own writes come after the plain connection's transaction, which would block them.
     for (const StoredRow& row : std::as_const(m_rows)) {
         if (row.dateKind == DateKind::ThroughStore) {
-            m_store->appendTicket(TicketRecord{row.room, row.plate, u"x"_qs, row.date, u"12:00:00"_qs});
+            appendTicket(*m_store, TicketRecord{row.room, row.plate, u"x"_qs, row.date, u"12:00:00"_qs});
         }
     }
     QCOMPARE(m_raw->query(u"SELECT count(*) FROM xiaoshou"_qs), QStringList{QString::number(m_rows.size())});
@@ -584,7 +585,7 @@ void TestStoreLikerange::addRandomRows(Random& random)
 QStringList TestStoreLikerange::storeRooms(const QString& datePattern, const QString& platePattern)
 {
     QStringList rooms;
-    for (const TicketRecord& ticket : m_store->dayQuery(datePattern, platePattern)) {
+    for (const TicketRecord& ticket : dayQuery(*m_store, datePattern, platePattern)) {
         rooms << ticket.room;
     }
     std::sort(rooms.begin(), rooms.end());
@@ -810,7 +811,7 @@ void TestStoreLikerange::postgresStoreMatchesSqlite()
         }
         ++compared;
         QStringList found;
-        for (const TicketRecord& ticket : store.dayQuery(date, plate)) {
+        for (const TicketRecord& ticket : dayQuery(store, date, plate)) {
             found << ticket.room;
         }
         std::sort(found.begin(), found.end());

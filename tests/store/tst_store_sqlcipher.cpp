@@ -9,6 +9,7 @@
 #include "support/ErrorOf.h"
 #include "support/FileBytes.h"
 #include "support/KeyedSqlite.h"
+#include "support/StoreShortcuts.h"
 
 #include <QDir>
 #include <QFile>
@@ -56,7 +57,7 @@ void checkFailsDisconnected(TicketStore& store, const QString& expected)
     QVERIFY(!store.isConnected());
     // Every later use tries the connection again and fails the same way.
     QCOMPARE(errorOf([&] { store.openTicketTable(); }), expected);
-    QCOMPARE(errorOf([&] { store.dayQuery(u"%"_qs, u"%"_qs); }), expected);
+    QCOMPARE(errorOf([&] { dayQuery(store, u"%"_qs, u"%"_qs); }), expected);
     QCOMPARE(errorOf([&] { store.stageTicket(ticket(u"AB123"_qs)); }), expected);
     QVERIFY(!store.isConnected());
     QVERIFY(!store.isTicketTableOpen());
@@ -135,7 +136,7 @@ void TestStoreSqlcipher::openConnectionFails()
     expected.replace(u"PATH"_qs, m_path);
     if (fileContent == u"database"_qs) {
         SqlCipherFile::createDatabase(configFor(m_path));
-        SqlCipherStore(configFor(m_path)).appendTicket(ticket(u"AB123"_qs));
+        appendTicket(SqlCipherStore(configFor(m_path)), ticket(u"AB123"_qs));
     } else if (fileContent == u"text"_qs) {
         QFile file(m_path);
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -191,7 +192,7 @@ void TestStoreSqlcipher::laterOpenRetriesConnection()
     QFETCH(QString, operation);
     const QString spare = m_dir->filePath(u"spare.db"_qs);
     SqlCipherFile::createDatabase(configFor(spare));
-    SqlCipherStore(configFor(spare)).appendTicket(ticket(u"AB123"_qs));
+    appendTicket(SqlCipherStore(configFor(spare)), ticket(u"AB123"_qs));
     if (repair != u"file appears"_qs) {
         SqlCipherFile::createDatabase(configFor(m_path, u"another key"_qs));
     }
@@ -205,10 +206,10 @@ void TestStoreSqlcipher::laterOpenRetriesConnection()
         store.openTicketTable();
         QVERIFY(store.isTicketTableOpen());
     } else if (operation == u"dayQuery"_qs) {
-        QCOMPARE(store.dayQuery(u"%"_qs, u"%"_qs).size(), 1);
+        QCOMPARE(dayQuery(store, u"%"_qs, u"%"_qs).size(), 1);
     } else {
         store.stageTicket(ticket(u"CD456"_qs))->commit();
-        QCOMPARE(store.dayQuery(u"%"_qs, u"CD456"_qs).size(), 1);
+        QCOMPARE(dayQuery(store, u"%"_qs, u"CD456"_qs).size(), 1);
     }
     QVERIFY(store.isConnected());
 }
@@ -226,7 +227,7 @@ void TestStoreSqlcipher::connectingStartedEarly()
 {
     QFETCH(QString, takenBy);
     SqlCipherFile::createDatabase(configFor(m_path));
-    SqlCipherStore(configFor(m_path)).appendTicket(ticket(u"AB123"_qs));
+    appendTicket(SqlCipherStore(configFor(m_path)), ticket(u"AB123"_qs));
     SqlCipherStore store(configFor(m_path));
     store.startConnecting();
     // Started twice, it connects once.
@@ -235,12 +236,12 @@ void TestStoreSqlcipher::connectingStartedEarly()
 
     if (takenBy == u"openConnection"_qs) {
         store.openConnection();
-        QCOMPARE(store.dayQuery(u"%"_qs, u"%"_qs).size(), 1);
+        QCOMPARE(dayQuery(store, u"%"_qs, u"%"_qs).size(), 1);
     } else if (takenBy == u"dayQuery"_qs) {
-        QCOMPARE(store.dayQuery(u"%"_qs, u"%"_qs).size(), 1);
+        QCOMPARE(dayQuery(store, u"%"_qs, u"%"_qs).size(), 1);
     } else if (takenBy == u"stageTicket"_qs) {
         store.stageTicket(ticket(u"CD456"_qs))->commit();
-        QCOMPARE(store.dayQuery(u"%"_qs, u"%"_qs).size(), 2);
+        QCOMPARE(dayQuery(store, u"%"_qs, u"%"_qs).size(), 2);
     }
     QCOMPARE(store.isConnected(), !takenBy.isEmpty());
     // Once connected, a later start changes nothing.
@@ -268,10 +269,10 @@ void TestStoreSqlcipher::keyedWhateverTheLibrarysDefaults()
     setDefaultIterations(defaultIterations);
     const auto restore = qScopeGuard([&] { setDefaultIterations(64000); });
     SqlCipherFile::createDatabase(configFor(m_path));
-    SqlCipherStore(configFor(m_path)).appendTicket(ticket(u"AB123"_qs));
+    appendTicket(SqlCipherStore(configFor(m_path)), ticket(u"AB123"_qs));
 
     SqlCipherStore store(configFor(m_path));
-    QCOMPARE(store.dayQuery(u"%"_qs, u"%"_qs).size(), 1);
+    QCOMPARE(dayQuery(store, u"%"_qs, u"%"_qs).size(), 1);
     QCOMPARE(KeyedSqlite(m_path, Key).query(u"SELECT 车牌号 FROM xiaoshou"_qs), QStringList{u"AB123"_qs});
     SqlCipherStore wrong(configFor(m_path, u"wrong key"_qs));
     QCOMPARE(errorOf([&] { wrong.openConnection(); }), WrongKey);
@@ -292,7 +293,7 @@ void TestStoreSqlcipher::anotherConnectionKeepsThisProcesssLocks()
     QFETCH(QString, second);
     SqlCipherFile::createDatabase(configFor(m_path));
     SqlCipherStore store(configFor(m_path));
-    store.appendTicket(ticket(u"AB123"_qs));
+    appendTicket(store, ticket(u"AB123"_qs));
     QVERIFY(QFile::exists(m_path + u"-wal"_qs));
 
     if (second == u"check"_qs) {
@@ -309,8 +310,8 @@ void TestStoreSqlcipher::anotherConnectionKeepsThisProcesssLocks()
     QVERIFY2(other.readAllStandardOutput().contains("1"), other.readAllStandardError().constData());
 
     QVERIFY(QFile::exists(m_path + u"-wal"_qs));
-    store.appendTicket(ticket(u"CD456"_qs));
-    QCOMPARE(store.dayQuery(u"%"_qs, u"%"_qs).size(), 2);
+    appendTicket(store, ticket(u"CD456"_qs));
+    QCOMPARE(dayQuery(store, u"%"_qs, u"%"_qs).size(), 2);
 }
 
 void TestStoreSqlcipher::ticketTableProblems_data()
@@ -352,9 +353,9 @@ void TestStoreSqlcipher::extraColumnsKeepTheirDefaults()
     SqlCipherStore store(configFor(m_path));
     const TicketRecord stored = ticket(u"京A12345"_qs);
 
-    store.appendTicket(stored);
+    appendTicket(store, stored);
 
-    QCOMPARE(store.dayQuery(stored.date, u"%"_qs), QList<TicketRecord>{stored});
+    QCOMPARE(dayQuery(store, stored.date, u"%"_qs), QList<TicketRecord>{stored});
     QCOMPARE(raw.query(u"SELECT 编号, 车牌号, 备注 FROM xiaoshou"_qs), QStringList{u"1|京A12345|无"_qs});
 }
 
@@ -438,7 +439,7 @@ void TestStoreSqlcipher::dayQueryMatchesLikeScan()
     SqlCipherStore store(configFor(m_path));
 
     QStringList found;
-    for (const TicketRecord& t : store.dayQuery(datePattern, platePattern)) {
+    for (const TicketRecord& t : dayQuery(store, datePattern, platePattern)) {
         found << t.room;
     }
     QStringList scanned = raw.query(u"SELECT 房间号 FROM xiaoshou WHERE +日期 LIKE ?1 AND +车牌号 LIKE ?2"_qs,
@@ -455,8 +456,8 @@ void TestStoreSqlcipher::fileIsUnreadableWithoutKey()
     SqlCipherFile::createDatabase(configFor(m_path));
     {
         SqlCipherStore store(configFor(m_path));
-        store.appendTicket(
-            TicketRecord{u"ROOM4711"_qs, u"PLATE0815"_qs, u"张三"_qs, u"2026-12-01"_qs, u"12:00:00"_qs});
+        appendTicket(store, TicketRecord{u"ROOM4711"_qs, u"PLATE0815"_qs, u"张三"_qs, u"2026-12-01"_qs,
+                                         u"12:00:00"_qs});
     }
     const auto sqlcipher = [&](const QStringList& arguments, const QByteArray& input) {
         QProcess process;
@@ -498,11 +499,11 @@ void TestStoreSqlcipher::lockedDatabase()
     // The busy timeout runs out while the other desk holds the write lock.
     QCOMPARE(errorOf([&] { store.stageTicket(ticket(u"AB123"_qs)); }), u"database is locked"_qs);
     QVERIFY(store.isTicketTableOpen());
-    QVERIFY(store.dayQuery(u"%"_qs, u"%"_qs).isEmpty());
+    QVERIFY(dayQuery(store, u"%"_qs, u"%"_qs).isEmpty());
 
     otherDesk.execute(u"COMMIT"_qs);
     store.stageTicket(ticket(u"AB123"_qs))->commit();
-    QCOMPARE(store.dayQuery(u"2026-12-01"_qs, u"%"_qs).size(), 2);
+    QCOMPARE(dayQuery(store, u"2026-12-01"_qs, u"%"_qs).size(), 2);
 }
 
 void TestStoreSqlcipher::secondStagedTicketWaitsForNone()
@@ -517,7 +518,7 @@ void TestStoreSqlcipher::secondStagedTicketWaitsForNone()
     first->commit();
     QCOMPARE(errorOf([&] { first->commit(); }), u"The ticket has already been committed"_qs);
 
-    QCOMPARE(store.dayQuery(u"%"_qs, u"%"_qs), QList<TicketRecord>{ticket(u"AB123"_qs)});
+    QCOMPARE(dayQuery(store, u"%"_qs, u"%"_qs), QList<TicketRecord>{ticket(u"AB123"_qs)});
 }
 
 void TestStoreSqlcipher::createDatabaseRefusesEmptyPassword()
