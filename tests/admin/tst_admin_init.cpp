@@ -122,8 +122,8 @@ void TestAdminInit::usesPasswordFromSettings()
 {
     const QString password = u"my own secret"_qs;
     Settings settings(m_settingsPath);
-    settings.setValue(u"Database/Password"_qs, password);
-    settings.setValue(u"Database/Path"_qs, u"tickets/desk.db"_qs);
+    settings.setValue(SettingsKey::DatabasePassword, password);
+    settings.setValue(SettingsKey::DatabasePath, u"tickets/desk.db"_qs);
     QVERIFY(QDir(m_dir->path()).mkdir(u"tickets"_qs));
     const QByteArray settingsBefore = fileBytes(m_settingsPath);
 

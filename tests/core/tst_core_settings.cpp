@@ -47,8 +47,8 @@ private slots:
         QTemporaryDir dir;
         Settings settings(dir.filePath(u"ctprint.ini"_qs));
         QVERIFY(!settings.exists());
-        settings.setValue(u"Database/Password"_qs, u"s3cret 'x'"_qs);
-        settings.setValue(u"Vendor/CaptionContact"_qs, u"电话 123"_qs);
+        settings.setValue(SettingsKey::DatabasePassword, u"s3cret 'x'"_qs);
+        settings.setValue(SettingsKey::CaptionContact, u"电话 123"_qs);
         QCOMPARE(QFile::permissions(settings.filePath()), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                               QFileDevice::ReadUser | QFileDevice::WriteUser);
         QCOMPARE(settings.databaseConfig().password, u"s3cret 'x'"_qs);
@@ -68,7 +68,7 @@ private slots:
         QFETCH(int, extra);
         QTemporaryDir dir;
         Settings settings(dir.filePath(u"ctprint.ini"_qs));
-        settings.setValue(u"Database/Password"_qs, u"123456"_qs);
+        settings.setValue(SettingsKey::DatabasePassword, u"123456"_qs);
         QFile::setPermissions(settings.filePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                        QFileDevice::Permissions(extra));
         const DatabaseConfig config = settings.databaseConfig();
@@ -166,7 +166,7 @@ private slots:
         }
         QTemporaryDir dir;
         Settings settings(dir.filePath(u"ctprint.ini"_qs));
-        settings.setValue(u"Database/Password"_qs, u"123456"_qs);
+        settings.setValue(SettingsKey::DatabasePassword, u"123456"_qs);
         const QByteArray path = QFile::encodeName(settings.filePath());
         QCOMPARE(chown(path.constData(), 0, desk->gr_gid), 0);
         QCOMPARE(chmod(path.constData(), mode_t(mode)), 0);

@@ -35,8 +35,8 @@ struct FaultDesk
 
     FaultDesk(const QString& databasePath, PrinterLineDevice& printer)
     {
-        settings.setValue(u"Database/Password"_qs, Password);
-        settings.setValue(u"Database/Path"_qs, databasePath);
+        settings.setValue(SettingsKey::DatabasePassword, Password);
+        settings.setValue(SettingsKey::DatabasePath, databasePath);
         createTicketDatabase(settings.databaseConfig());
         store = createTicketStore(settings.databaseConfig());
         store->setEventPump([] { QCoreApplication::processEvents(); });

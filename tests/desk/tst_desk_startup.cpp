@@ -159,8 +159,8 @@ private slots:
         const QString path = onDisk ? disk.filePath(u"data.db"_qs) : dir.filePath(u"data.db"_qs);
         error.replace(u"PATH"_qs, path);
         Settings settings(dir.filePath(u"ctprint.ini"_qs));
-        settings.setValue(u"Database/Password"_qs, Password);
-        settings.setValue(u"Database/Path"_qs, path);
+        settings.setValue(SettingsKey::DatabasePassword, Password);
+        settings.setValue(SettingsKey::DatabasePath, path);
         if (fault == u"empty") {
             writeFile(path, {});
         } else if (fault == u"folder") {

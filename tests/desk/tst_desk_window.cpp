@@ -49,18 +49,18 @@ struct DeskFixture
                          const QString& backend = {})
     {
         settings = std::make_unique<Settings>(dir.filePath(u"ctprint.ini"_qs));
-        settings->setValue(u"Database/Password"_qs, Password);
-        settings->setValue(u"Vendor/CaptionContact"_qs, u"联系电话 400-000"_qs);
-        settings->setValue(u"Vendor/CreditText"_qs, u"技术支持"_qs);
-        settings->setValue(u"Vendor/CreditLink"_qs, creditLink);
+        settings->setValue(SettingsKey::DatabasePassword, Password);
+        settings->setValue(SettingsKey::CaptionContact, u"联系电话 400-000"_qs);
+        settings->setValue(SettingsKey::CreditText, u"技术支持"_qs);
+        settings->setValue(SettingsKey::CreditLink, creditLink);
         if (database != DatabaseState::Missing) {
             createTicketDatabase(settings->databaseConfig());
         }
         if (database == DatabaseState::WrongPassword) {
-            settings->setValue(u"Database/Password"_qs, u"not the key"_qs);
+            settings->setValue(SettingsKey::DatabasePassword, u"not the key"_qs);
         }
         if (!backend.isEmpty()) {
-            settings->setValue(u"Database/Backend"_qs, backend);
+            settings->setValue(SettingsKey::DatabaseBackend, backend);
         }
         store = createTicketStore(settings->databaseConfig());
         form = std::make_unique<TFormCTPrint>(*settings, *store, printer.device);

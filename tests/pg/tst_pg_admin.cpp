@@ -77,13 +77,13 @@ QString TestPgAdmin::writeSettings(const QString& password)
     const QString path = m_dir->filePath(QStringLiteral("ctprint.ini"));
     Settings settings(path);
     const DatabaseConfig& config = m_db->config();
-    settings.setValue(QStringLiteral("Database/Backend"), QStringLiteral("postgresql"));
-    settings.setValue(QStringLiteral("PostgreSQL/Host"), config.pgHost);
-    settings.setValue(QStringLiteral("PostgreSQL/Port"), QString::number(config.pgPort));
-    settings.setValue(QStringLiteral("PostgreSQL/Name"), config.pgName);
-    settings.setValue(QStringLiteral("PostgreSQL/User"), config.pgUser);
+    settings.setValue(SettingsKey::DatabaseBackend, QStringLiteral("postgresql"));
+    settings.setValue(SettingsKey::PostgresHost, config.pgHost);
+    settings.setValue(SettingsKey::PostgresPort, QString::number(config.pgPort));
+    settings.setValue(SettingsKey::PostgresName, config.pgName);
+    settings.setValue(SettingsKey::PostgresUser, config.pgUser);
     if (!password.isEmpty()) {
-        settings.setValue(QStringLiteral("Database/Password"), password);
+        settings.setValue(SettingsKey::DatabasePassword, password);
     }
     return path;
 }

@@ -33,12 +33,12 @@ struct PgDesk
 
     explicit PgDesk(const DatabaseConfig& database)
     {
-        settings.setValue(u"Database/Backend"_qs, u"postgresql"_qs);
-        settings.setValue(u"Database/Password"_qs, database.password);
-        settings.setValue(u"PostgreSQL/Host"_qs, database.pgHost);
-        settings.setValue(u"PostgreSQL/Port"_qs, QString::number(database.pgPort));
-        settings.setValue(u"PostgreSQL/Name"_qs, database.pgName);
-        settings.setValue(u"PostgreSQL/User"_qs, database.pgUser);
+        settings.setValue(SettingsKey::DatabaseBackend, u"postgresql"_qs);
+        settings.setValue(SettingsKey::DatabasePassword, database.password);
+        settings.setValue(SettingsKey::PostgresHost, database.pgHost);
+        settings.setValue(SettingsKey::PostgresPort, QString::number(database.pgPort));
+        settings.setValue(SettingsKey::PostgresName, database.pgName);
+        settings.setValue(SettingsKey::PostgresUser, database.pgUser);
         store = createTicketStore(settings.databaseConfig());
         form = std::make_unique<TFormCTPrint>(settings, *store, printer.device);
         statistics = std::make_unique<TFormXiaoShouSum>(*store, form->shopName(), printer.device);

@@ -107,7 +107,7 @@ struct CupsDesk
 
     CupsDesk()
     {
-        settings.setValue(u"Database/Password"_qs, u"cups desk"_qs);
+        settings.setValue(SettingsKey::DatabasePassword, u"cups desk"_qs);
         createTicketDatabase(settings.databaseConfig());
         store = createTicketStore(settings.databaseConfig());
         form = std::make_unique<TFormCTPrint>(settings, *store, *printer.device);

@@ -37,8 +37,8 @@ struct PrinterDesk
 
     explicit PrinterDesk(const QString& device)
     {
-        settings.setValue(u"Database/Password"_qs, u"escpos desk key"_qs);
-        settings.setValue(u"Printer/Device"_qs, device);
+        settings.setValue(SettingsKey::DatabasePassword, u"escpos desk key"_qs);
+        settings.setValue(SettingsKey::PrinterDevice, device);
         createTicketDatabase(settings.databaseConfig());
         store = createTicketStore(settings.databaseConfig());
         printer = std::make_unique<PrinterLineDevice>(createPrintTarget(settings.printerConfig()));

@@ -159,7 +159,7 @@ void TestStoreSqlcipher::untrustedSettingsPasswordIsNotUsed()
 {
     const QString settingsPath = m_dir->filePath(u"ctprint.ini"_qs);
     Settings settings(settingsPath);
-    settings.setValue(u"Database/Password"_qs, Key);
+    settings.setValue(SettingsKey::DatabasePassword, Key);
     SqlCipherFile::createDatabase(settings.databaseConfig());
     QVERIFY(QFile::setPermissions(settingsPath, QFile::permissions(settingsPath) | QFileDevice::ReadOther));
 

@@ -91,12 +91,12 @@ private slots:
         QTemporaryDir dir;
         const QString settingsPath = dir.filePath(u"ctprint.ini"_qs);
         Settings settings(settingsPath);
-        settings.setValue(u"Database/Password"_qs, Password);
+        settings.setValue(SettingsKey::DatabasePassword, Password);
         if (fault != u"missing") {
             createTicketDatabase(settings.databaseConfig());
         }
         if (fault == u"password") {
-            settings.setValue(u"Database/Password"_qs, u"not the key"_qs);
+            settings.setValue(SettingsKey::DatabasePassword, u"not the key"_qs);
         } else if (fault == u"empty") {
             QFile::remove(dir.filePath(u"data.db"_qs));
             QFile file(dir.filePath(u"data.db"_qs));
@@ -150,8 +150,8 @@ private slots:
         QFETCH(QString, shown);
         QTemporaryDir dir;
         Settings settings(dir.filePath(u"ctprint.ini"_qs));
-        settings.setValue(u"Database/Password"_qs, Password);
-        settings.setValue(u"Printer/Device"_qs, QString(device).replace(u"DIR"_qs, dir.path()));
+        settings.setValue(SettingsKey::DatabasePassword, Password);
+        settings.setValue(SettingsKey::PrinterDevice, QString(device).replace(u"DIR"_qs, dir.path()));
         createTicketDatabase(settings.databaseConfig());
         std::optional<LockHolder> lock;
         if (locked) {
