@@ -293,8 +293,8 @@ int runBench(const QDir& folder)
     const QString monthPattern = month + QStringLiteral("%");
     const QString anyPlate = QStringLiteral("%");
 
-    const qsizetype dayRows = store.dayQuery(date, anyPlate).size();
-    const qsizetype monthRows = store.dayQuery(monthPattern, anyPlate).size();
+    const qsizetype dayRows = store.dayRows(date, anyPlate).tickets.size();
+    const qsizetype monthRows = store.dayRows(monthPattern, anyPlate).tickets.size();
     if (dayRows != raw.run(dayFloor, {date}) || monthRows != raw.run(rangeFloor, {month, nextMonth})) {
         throw Error(QStringLiteral("The store and the floor disagree on the rows"));
     }
@@ -311,7 +311,7 @@ int runBench(const QDir& folder)
     };
     const QList<double> dayTimes =
         medians(301, cpuMilliseconds,
-                {[&] { raw.run(dayFloor, {date}); }, [&] { kept = store.dayQuery(date, anyPlate); },
+                {[&] { raw.run(dayFloor, {date}); }, [&] { kept = store.dayRows(date, anyPlate).tickets; },
                  [&] {
                      keptRaw = raw.readTickets(dayFloor, {date});
                  }},
@@ -321,7 +321,7 @@ int runBench(const QDir& folder)
                 {[&] {
                      raw.run(rangeFloor, {month, nextMonth});
                  },
-                 [&] { kept = store.dayQuery(monthPattern, anyPlate); },
+                 [&] { kept = store.dayRows(monthPattern, anyPlate).tickets; },
                  [&] {
                      keptRaw = raw.readTickets(rangeFloor, {month, nextMonth});
                  },
@@ -357,7 +357,7 @@ int runBench(const QDir& folder)
              raw.execute("COMMIT");
          },
          [&] {
-             store.appendTicket(ticket);
+             store.stageTicket(ticket)->commit();
          }});
     raw.run(raw.prepare("DELETE FROM xiaoshou WHERE 日期 = ?1"), {benchAppendDate()});
 
@@ -409,8 +409,8 @@ void runPostgresFigures(const DatabaseConfig& config)
     const QString monthPattern = month + QStringLiteral("%");
     const QString anyPlate = QStringLiteral("%");
 
-    const qsizetype dayRows = store.dayQuery(date, anyPlate).size();
-    const qsizetype monthRows = store.dayQuery(monthPattern, anyPlate).size();
+    const qsizetype dayRows = store.dayRows(date, anyPlate).tickets.size();
+    const qsizetype monthRows = store.dayRows(monthPattern, anyPlate).tickets.size();
     if (dayRows != raw.run(PgDayFloorSql, {date}) ||
         monthRows != raw.run(PgRangeFloorSql, {month, nextMonth})) {
         throw Error(QStringLiteral("The PostgreSQL store and the floor disagree on the rows"));
@@ -424,19 +424,19 @@ void runPostgresFigures(const DatabaseConfig& config)
         kept.clear();
         keptRaw.clear();
     };
-    const QList<double> dayTimes =
-        medians(301, wallMilliseconds,
-                {[&] { raw.run(PgDayFloorSql, {date}); }, [&] { kept = store.dayQuery(date, anyPlate); },
-                 [&] {
-                     keptRaw = raw.readTickets(PgDayFloorSql, {date});
-                 }},
-                freeRows);
+    const QList<double> dayTimes = medians(301, wallMilliseconds,
+                                           {[&] { raw.run(PgDayFloorSql, {date}); },
+                                            [&] { kept = store.dayRows(date, anyPlate).tickets; },
+                                            [&] {
+                                                keptRaw = raw.readTickets(PgDayFloorSql, {date});
+                                            }},
+                                           freeRows);
     const QList<double> monthTimes =
         medians(41, wallMilliseconds,
                 {[&] {
                      raw.run(PgRangeFloorSql, {month, nextMonth});
                  },
-                 [&] { kept = store.dayQuery(monthPattern, anyPlate); },
+                 [&] { kept = store.dayRows(monthPattern, anyPlate).tickets; },
                  [&] {
                      keptRaw = raw.readTickets(PgRangeFloorSql, {month, nextMonth});
                  },
@@ -450,7 +450,7 @@ void runPostgresFigures(const DatabaseConfig& config)
     const QList<double> appendTimes = medians(101, wallMilliseconds,
                                               {[&] { raw.insert(ticket); },
                                                [&] {
-                                                   store.appendTicket(ticket);
+                                                   store.stageTicket(ticket)->commit();
                                                }});
     ensurePostgresBenchDatabase(config, BigTickets);
 
