@@ -4,8 +4,8 @@
 // and memory, then the PostgreSQL store's beside the server's, when the test server's variables
 // are set.
 
-#include "bench/BenchClock.h"
 #include "bench/BenchDatabase.h"
+#include "bench/Figures.h"
 #include "bench/IssueBench.h"
 #include "bench/PostgresBench.h"
 #include "bench/PrintBench.h"
@@ -23,11 +23,7 @@
 #include <QFileInfo>
 #include <QProcess>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <functional>
-#include <time.h>
 
 namespace {
 constexpr qint64 BigTickets = 1'000'000;
@@ -42,83 +38,12 @@ const char* const RangeRowsSql =
 const char* const InsertFloorSql =
     "INSERT INTO xiaoshou (房间号,车牌号,服务员,日期,时间) VALUES (?1,?2,?3,?4,?5)";
 
-using Action = std::function<void()>;
-using Clock = double (*)(const Action&);
-
-double wallMilliseconds(const Action& action)
-{
-    const auto start = std::chrono::steady_clock::now();
-    action();
-    return millisecondsSince(start);
-}
-
-// CPU time of this thread: for work that never waits, it leaves out the time other programs on
-// a busy machine take the processor away.
-double cpuMilliseconds(const Action& action)
-{
-    timespec start{};
-    timespec end{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
-    action();
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &end);
-    return double(end.tv_sec - start.tv_sec) * 1e3 + double(end.tv_nsec - start.tv_nsec) / 1e6;
-}
-
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.at(values.size() / 2);
-}
-
-// The median of each action, run in turns so that drift in the machine hits all alike.
-// afterEach runs untimed after each action, so that each starts from the same state.
-QList<double> medians(
-    int runs, Clock clock, const QList<Action>& actions, const Action& afterEach = [] {})
-{
-    QList<QList<double>> times(actions.size());
-    for (int run = 0; run < runs; ++run) {
-        for (int i = 0; i < actions.size(); ++i) {
-            times[i] << clock(actions.at(i));
-            afterEach();
-        }
-    }
-    QList<double> result;
-    for (const QList<double>& t : std::as_const(times)) {
-        result << median(t);
-    }
-    return result;
-}
-
 DatabaseConfig benchConfig(const QDir& folder, const QString& file)
 {
     DatabaseConfig config;
     config.path = folder.filePath(file);
     config.password = BenchPassword;
     return config;
-}
-
-struct Figure
-{
-    const char* what;
-    double measured;
-    const char* floorName;
-    double floor;
-    double target; // 0: no target, shown for comparison only
-};
-
-void printFigures(const QList<Figure>& figures)
-{
-    std::printf("\n%-36s %9s  %-26s %9s %6s  %s\n", "operation", "ms", "floor", "floor ms", "ratio",
-                "target");
-    for (const Figure& f : figures) {
-        const double ratio = f.measured / f.floor;
-        std::printf("%-36s %9.3f  %-26s %9.3f %6.2f  ", f.what, f.measured, f.floorName, f.floor, ratio);
-        if (f.target > 0) {
-            std::printf("<= %.1f %s\n", f.target, ratio <= f.target ? "met" : "MISSED");
-        } else {
-            std::printf("(reference)\n");
-        }
-    }
 }
 
 // Thread CPU time, so that the PDF file's sync to disk, which waits, is left out: the figures
