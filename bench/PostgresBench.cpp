@@ -68,6 +68,8 @@ bool ensurePostgresBenchDatabase(const DatabaseConfig& config, qint64 tickets)
     PostgresStore::createSchema(config);
     pqxx::connection connection(PostgresStore::connectionString(config));
     pqxx::nontransaction transaction(connection);
+    // Filling a million rows takes longer than the store lets any statement run.
+    transaction.exec0("SET statement_timeout = 0");
     // Left over from an interrupted run.
     transaction.exec_params0(RemoveAppendsSql, benchAppendDate().toStdString());
     if (transaction.exec1("SELECT count(*) FROM xiaoshou")[0].as<qint64>() == tickets) {

@@ -4,13 +4,14 @@
 // and memory, then the PostgreSQL store's beside the server's, when the test server's variables
 // are set.
 
-#include "bench/BenchClock.h"
 #include "bench/BenchDatabase.h"
+#include "bench/Figures.h"
 #include "bench/IssueBench.h"
 #include "bench/PostgresBench.h"
 #include "bench/PrintBench.h"
 #include "bench/RawConnection.h"
 #include "bench/StatisticsBench.h"
+#include "bench/StoreFigures.h"
 #include "core/Error.h"
 #include "core/Settings.h"
 #include "gui/Fonts.h"
@@ -23,11 +24,7 @@
 #include <QFileInfo>
 #include <QProcess>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <functional>
-#include <time.h>
 
 namespace {
 constexpr qint64 BigTickets = 1'000'000;
@@ -42,83 +39,12 @@ const char* const RangeRowsSql =
 const char* const InsertFloorSql =
     "INSERT INTO xiaoshou (房间号,车牌号,服务员,日期,时间) VALUES (?1,?2,?3,?4,?5)";
 
-using Action = std::function<void()>;
-using Clock = double (*)(const Action&);
-
-double wallMilliseconds(const Action& action)
-{
-    const auto start = std::chrono::steady_clock::now();
-    action();
-    return millisecondsSince(start);
-}
-
-// CPU time of this thread: for work that never waits, it leaves out the time other programs on
-// a busy machine take the processor away.
-double cpuMilliseconds(const Action& action)
-{
-    timespec start{};
-    timespec end{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
-    action();
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &end);
-    return double(end.tv_sec - start.tv_sec) * 1e3 + double(end.tv_nsec - start.tv_nsec) / 1e6;
-}
-
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.at(values.size() / 2);
-}
-
-// The median of each action, run in turns so that drift in the machine hits all alike.
-// afterEach runs untimed after each action, so that each starts from the same state.
-QList<double> medians(
-    int runs, Clock clock, const QList<Action>& actions, const Action& afterEach = [] {})
-{
-    QList<QList<double>> times(actions.size());
-    for (int run = 0; run < runs; ++run) {
-        for (int i = 0; i < actions.size(); ++i) {
-            times[i] << clock(actions.at(i));
-            afterEach();
-        }
-    }
-    QList<double> result;
-    for (const QList<double>& t : std::as_const(times)) {
-        result << median(t);
-    }
-    return result;
-}
-
 DatabaseConfig benchConfig(const QDir& folder, const QString& file)
 {
     DatabaseConfig config;
     config.path = folder.filePath(file);
     config.password = BenchPassword;
     return config;
-}
-
-struct Figure
-{
-    const char* what;
-    double measured;
-    const char* floorName;
-    double floor;
-    double target; // 0: no target, shown for comparison only
-};
-
-void printFigures(const QList<Figure>& figures)
-{
-    std::printf("\n%-36s %9s  %-26s %9s %6s  %s\n", "operation", "ms", "floor", "floor ms", "ratio",
-                "target");
-    for (const Figure& f : figures) {
-        const double ratio = f.measured / f.floor;
-        std::printf("%-36s %9.3f  %-26s %9.3f %6.2f  ", f.what, f.measured, f.floorName, f.floor, ratio);
-        if (f.target > 0) {
-            std::printf("<= %.1f %s\n", f.target, ratio <= f.target ? "met" : "MISSED");
-        } else {
-            std::printf("(reference)\n");
-        }
-    }
 }
 
 // Thread CPU time, so that the PDF file's sync to disk, which waits, is left out: the figures
@@ -266,6 +192,71 @@ void printStatisticsFigures(const DatabaseConfig& big, const QDir& folder, const
                 qlonglong(monthRows));
 }
 
+// SQLCipher's own floors over a bare connection: its queries timed in thread CPU time.
+StoreFloors sqlCipherFloors(RawConnection& raw)
+{
+    sqlite3_stmt* dayFloor = raw.prepare(DayFloorSql);
+    sqlite3_stmt* rangeFloor = raw.prepare(RangeFloorSql);
+    sqlite3_stmt* insertFloor = raw.prepare(InsertFloorSql);
+    sqlite3_stmt* rangeRows = raw.prepare(RangeRowsSql);
+    StoreFloors floors;
+    floors.countDay = [&raw, dayFloor](const QStringList& dates) {
+        return qsizetype(raw.run(dayFloor, dates));
+    };
+    floors.readDay = [&raw, dayFloor](const QStringList& dates) {
+        return raw.readTickets(dayFloor, dates);
+    };
+    floors.countRange = [&raw, rangeFloor](const QStringList& range) {
+        return qsizetype(raw.run(rangeFloor, range));
+    };
+    floors.readRange = [&raw, rangeFloor](const QStringList& range) {
+        return raw.readTickets(rangeFloor, range);
+    };
+    floors.monthVariants = {
+        {"  row reader, shared text blocks",
+         [&raw, rangeRows](const QStringList& range) {
+             return raw.readRows(rangeRows, range, true);
+         }},
+        {"  row reader, QString::fromUtf8",
+         [&raw, rangeRows](const QStringList& range) {
+             return raw.readRows(rangeRows, range, false);
+         }},
+    };
+    floors.insertTicket = [&raw, insertFloor](const TicketRecord& ticket) {
+        raw.execute("BEGIN IMMEDIATE");
+        raw.run(insertFloor, {ticket.room, ticket.plate, ticket.attendant, ticket.date, ticket.time});
+        raw.execute("COMMIT");
+    };
+    floors.queryClock = cpuMilliseconds;
+    floors.dayFloorName = "indexed 日期 = ?";
+    floors.rawDayName = "  raw = ?, rows read into QStrings";
+    floors.rangeFloorName = "indexed >= ? AND < ?";
+    floors.dayGoal = 2.0;
+    floors.monthGoal = 1.4;
+    floors.appendGoal = 2.0;
+    floors.disagreement = "The store and the floor disagree on the rows";
+    return floors;
+}
+
+// A fresh store each time, as at start-up; the connect (key derivation) is timed apart, into
+// connects.
+Figure tableOpenFigure(const DatabaseConfig& big, const DatabaseConfig& tiny, QList<double>& connects)
+{
+    const auto tableOpen = [&connects](const DatabaseConfig& config) {
+        SqlCipherStore fresh(config);
+        connects << wallMilliseconds([&] { fresh.openConnection(); });
+        return cpuMilliseconds([&] { fresh.openTicketTable(); });
+    };
+    QList<double> bigOpens;
+    QList<double> tinyOpens;
+    for (int i = 0; i < 15; ++i) {
+        tinyOpens << tableOpen(tiny);
+        bigOpens << tableOpen(big);
+    }
+    return {"open ticket table, 1,000,000 rows", median(bigOpens), "open ticket table, 10 rows",
+            median(tinyOpens), 1.5};
+}
+
 int runBench(const QDir& folder)
 {
     const DatabaseConfig big = benchConfig(folder, QStringLiteral("tickets-1m.db"));
@@ -281,102 +272,19 @@ int runBench(const QDir& folder)
     store.openConnection();
     store.openTicketTable();
     RawConnection raw(big.path, big.password);
-    sqlite3_stmt* dayFloor = raw.prepare(DayFloorSql);
-    sqlite3_stmt* rangeFloor = raw.prepare(RangeFloorSql);
-    sqlite3_stmt* insertFloor = raw.prepare(InsertFloorSql);
-    sqlite3_stmt* rangeRows = raw.prepare(RangeRowsSql);
-
-    const QDate day = benchFirstDay().addDays(BigTickets / 300 / 2);
-    const QString date = day.toString(QStringLiteral("yyyy-MM-dd"));
-    const QString month = day.toString(QStringLiteral("yyyy-MM"));
-    const QString nextMonth = day.addMonths(1).toString(QStringLiteral("yyyy-MM"));
-    const QString monthPattern = month + QStringLiteral("%");
-    const QString anyPlate = QStringLiteral("%");
-
-    const qsizetype dayRows = store.dayQuery(date, anyPlate).size();
-    const qsizetype monthRows = store.dayQuery(monthPattern, anyPlate).size();
-    if (dayRows != raw.run(dayFloor, {date}) || monthRows != raw.run(rangeFloor, {month, nextMonth})) {
-        throw Error(QStringLiteral("The store and the floor disagree on the rows"));
-    }
-    std::printf("day %s: %lld rows; month %s: %lld rows\n", qPrintable(date), qlonglong(dayRows),
-                qPrintable(month), qlonglong(monthRows));
-
-    // The rows a query returns are kept by its caller (the statistics grid); they are freed
-    // untimed.
-    QList<TicketRecord> kept;
-    QList<TicketRecord> keptRaw;
-    const auto freeRows = [&] {
-        kept.clear();
-        keptRaw.clear();
-    };
-    const QList<double> dayTimes =
-        medians(301, cpuMilliseconds,
-                {[&] { raw.run(dayFloor, {date}); }, [&] { kept = store.dayQuery(date, anyPlate); },
-                 [&] {
-                     keptRaw = raw.readTickets(dayFloor, {date});
-                 }},
-                freeRows);
-    const QList<double> monthTimes =
-        medians(41, cpuMilliseconds,
-                {[&] {
-                     raw.run(rangeFloor, {month, nextMonth});
-                 },
-                 [&] { kept = store.dayQuery(monthPattern, anyPlate); },
-                 [&] {
-                     keptRaw = raw.readTickets(rangeFloor, {month, nextMonth});
-                 },
-                 [&] {
-                     keptRaw = raw.readRows(rangeRows, {month, nextMonth}, true);
-                 },
-                 [&] {
-                     keptRaw = raw.readRows(rangeRows, {month, nextMonth}, false);
-                 }},
-                freeRows);
-
-    // A fresh store each time, as at start-up; the connect (key derivation) is timed apart.
+    StoreFloors floors = sqlCipherFloors(raw);
     QList<double> connects;
-    const auto tableOpen = [&connects](const DatabaseConfig& config) {
-        SqlCipherStore fresh(config);
-        connects << wallMilliseconds([&] { fresh.openConnection(); });
-        return cpuMilliseconds([&] { fresh.openTicketTable(); });
+    floors.ownFigures = [&] {
+        return QList<Figure>{tableOpenFigure(big, tiny, connects)};
     };
-    QList<double> bigOpens;
-    QList<double> tinyOpens;
-    for (int i = 0; i < 15; ++i) {
-        tinyOpens << tableOpen(tiny);
-        bigOpens << tableOpen(big);
-    }
-
-    const TicketRecord ticket{QStringLiteral("1203"), QStringLiteral("京A12345"), QStringLiteral("张三"),
-                              benchAppendDate(), QStringLiteral("12:00:00")};
-    const QList<double> appendTimes = medians(
-        101, wallMilliseconds,
-        {[&] {
-             raw.execute("BEGIN IMMEDIATE");
-             raw.run(insertFloor, {ticket.room, ticket.plate, ticket.attendant, ticket.date, ticket.time});
-             raw.execute("COMMIT");
-         },
-         [&] {
-             store.appendTicket(ticket);
-         }});
+    const BenchPeriod period(BigTickets);
+    const qsizetype monthRows = printStoreFigures(store, floors, period);
     raw.run(raw.prepare("DELETE FROM xiaoshou WHERE 日期 = ?1"), {benchAppendDate()});
-
-    printFigures({
-        {"day query (date, \"%\")", dayTimes[1], "indexed 日期 = ?", dayTimes[0], 2.0},
-        {"  raw = ?, rows read into QStrings", dayTimes[2], "indexed 日期 = ?", dayTimes[0], 0},
-        {"month query (\"YYYY-MM%\", \"%\")", monthTimes[1], "indexed >= ? AND < ?", monthTimes[0], 1.4},
-        {"  raw range, rows read into QStrings", monthTimes[2], "indexed >= ? AND < ?", monthTimes[0], 0},
-        {"  row reader, shared text blocks", monthTimes[3], "indexed >= ? AND < ?", monthTimes[0], 0},
-        {"  row reader, QString::fromUtf8", monthTimes[4], "indexed >= ? AND < ?", monthTimes[0], 0},
-        {"open ticket table, 1,000,000 rows", median(bigOpens), "open ticket table, 10 rows",
-         median(tinyOpens), 1.5},
-        {"durable append (stage + commit)", appendTimes[1], "one-row insert commit", appendTimes[0], 2.0},
-    });
     std::printf("\nQueries and table opens: median thread CPU time; appends: median wall time (fsync).\n"
                 "Connect with key derivation, not part of the table open: %.1f ms\n",
                 median(connects));
-    printStatisticsFigures(big, folder, monthPattern, monthRows);
-    printExportFigures(folder, big, monthPattern, monthRows);
+    printStatisticsFigures(big, folder, period.monthPattern, monthRows);
+    printExportFigures(folder, big, period.monthPattern, monthRows);
     return 0;
 }
 
@@ -387,8 +295,45 @@ const char* const PgRangeFloorSql =
 const char* const PgRangeInOrderSql =
     "SELECT 房间号, 车牌号, 服务员, 日期, 时间 FROM xiaoshou WHERE 日期 ~>=~ $1 AND 日期 ~<~ $2 ORDER BY id";
 
-// The PostgreSQL store on the test server, beside the server's own indexed queries and one-row
-// insert over a bare connection. Wall time throughout: the server works in processes of its own.
+// The server's own indexed queries and one-row insert over a bare connection. Wall time
+// throughout: the server works in processes of its own.
+StoreFloors postgresFloors(RawPostgres& raw)
+{
+    StoreFloors floors;
+    floors.countDay = [&raw](const QStringList& dates) {
+        return raw.run(PgDayFloorSql, dates);
+    };
+    floors.readDay = [&raw](const QStringList& dates) {
+        return raw.readTickets(PgDayFloorSql, dates);
+    };
+    floors.countRange = [&raw](const QStringList& range) {
+        return raw.run(PgRangeFloorSql, range);
+    };
+    floors.readRange = [&raw](const QStringList& range) {
+        return raw.readTickets(PgRangeFloorSql, range);
+    };
+    floors.monthVariants = {
+        {"  raw range, ORDER BY id",
+         [&raw](const QStringList& range) {
+             raw.run(PgRangeInOrderSql, range);
+             return QList<TicketRecord>();
+         }},
+    };
+    floors.insertTicket = [&raw](const TicketRecord& ticket) {
+        raw.insert(ticket);
+    };
+    floors.queryClock = wallMilliseconds;
+    floors.dayFloorName = "indexed 日期 = $1";
+    floors.rawDayName = "  raw = $1, rows read into QStrings";
+    floors.rangeFloorName = "indexed ~>=~ $1 AND ~<~ $2";
+    floors.dayGoal = 2.0;
+    floors.monthGoal = 1.5;
+    floors.appendGoal = 2.0;
+    floors.disagreement = "The PostgreSQL store and the floor disagree on the rows";
+    return floors;
+}
+
+// The PostgreSQL store on the test server beside the server's own floors.
 void runPostgresFigures(const DatabaseConfig& config)
 {
     bool built = false;
@@ -401,69 +346,9 @@ void runPostgresFigures(const DatabaseConfig& config)
     store.openConnection();
     store.openTicketTable();
     RawPostgres raw(config);
-
-    const QDate day = benchFirstDay().addDays(BigTickets / 300 / 2);
-    const QString date = day.toString(QStringLiteral("yyyy-MM-dd"));
-    const QString month = day.toString(QStringLiteral("yyyy-MM"));
-    const QString nextMonth = day.addMonths(1).toString(QStringLiteral("yyyy-MM"));
-    const QString monthPattern = month + QStringLiteral("%");
-    const QString anyPlate = QStringLiteral("%");
-
-    const qsizetype dayRows = store.dayQuery(date, anyPlate).size();
-    const qsizetype monthRows = store.dayQuery(monthPattern, anyPlate).size();
-    if (dayRows != raw.run(PgDayFloorSql, {date}) ||
-        monthRows != raw.run(PgRangeFloorSql, {month, nextMonth})) {
-        throw Error(QStringLiteral("The PostgreSQL store and the floor disagree on the rows"));
-    }
-    std::printf("day %s: %lld rows; month %s: %lld rows\n", qPrintable(date), qlonglong(dayRows),
-                qPrintable(month), qlonglong(monthRows));
-
-    QList<TicketRecord> kept;
-    QList<TicketRecord> keptRaw;
-    const auto freeRows = [&] {
-        kept.clear();
-        keptRaw.clear();
-    };
-    const QList<double> dayTimes =
-        medians(301, wallMilliseconds,
-                {[&] { raw.run(PgDayFloorSql, {date}); }, [&] { kept = store.dayQuery(date, anyPlate); },
-                 [&] {
-                     keptRaw = raw.readTickets(PgDayFloorSql, {date});
-                 }},
-                freeRows);
-    const QList<double> monthTimes =
-        medians(41, wallMilliseconds,
-                {[&] {
-                     raw.run(PgRangeFloorSql, {month, nextMonth});
-                 },
-                 [&] { kept = store.dayQuery(monthPattern, anyPlate); },
-                 [&] {
-                     keptRaw = raw.readTickets(PgRangeFloorSql, {month, nextMonth});
-                 },
-                 [&] {
-                     raw.run(PgRangeInOrderSql, {month, nextMonth});
-                 }},
-                freeRows);
-
-    const TicketRecord ticket{QStringLiteral("1203"), QStringLiteral("京A12345"), QStringLiteral("张三"),
-                              benchAppendDate(), QStringLiteral("12:00:00")};
-    const QList<double> appendTimes = medians(101, wallMilliseconds,
-                                              {[&] { raw.insert(ticket); },
-                                               [&] {
-                                                   store.appendTicket(ticket);
-                                               }});
+    printStoreFigures(store, postgresFloors(raw), BenchPeriod(BigTickets));
+    // Removes the appended tickets again.
     ensurePostgresBenchDatabase(config, BigTickets);
-
-    printFigures({
-        {"day query (date, \"%\")", dayTimes[1], "indexed 日期 = $1", dayTimes[0], 2.0},
-        {"  raw = $1, rows read into QStrings", dayTimes[2], "indexed 日期 = $1", dayTimes[0], 0},
-        {"month query (\"YYYY-MM%\", \"%\")", monthTimes[1], "indexed ~>=~ $1 AND ~<~ $2", monthTimes[0],
-         1.5},
-        {"  raw range, rows read into QStrings", monthTimes[2], "indexed ~>=~ $1 AND ~<~ $2", monthTimes[0],
-         0},
-        {"  raw range, ORDER BY id", monthTimes[3], "indexed ~>=~ $1 AND ~<~ $2", monthTimes[0], 0},
-        {"durable append (stage + commit)", appendTimes[1], "one-row insert commit", appendTimes[0], 2.0},
-    });
     std::printf("\nMedian wall time; the server's commits are durable (synchronous_commit on).\n");
 }
 
