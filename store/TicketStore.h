@@ -104,13 +104,6 @@ public:
     // ever was (also when the database has no reprint table yet).
     virtual QHash<qint64, int> reprintCounts() = 0;
 
-    QList<TicketRecord> dayQuery(const QString& datePattern, const QString& platePattern)
-    {
-        return dayRows(datePattern, platePattern).tickets;
-    }
-
-    void appendTicket(const TicketRecord& ticket) { stageTicket(ticket)->commit(); }
-
     // Called while the store waits for the database (another program holding its write lock, a
     // long query), so that the application can handle pending events. A store used again from
     // within it refuses, as it is busy.
