@@ -23,8 +23,8 @@ int main(int argc, char** argv)
     const DatabaseConfig database = settings.databaseConfig();
     // Declared before the windows, so that both outlive them.
     const std::unique_ptr<TicketStore> store = createTicketStore(database);
-    // Connecting (the key derivation) goes on while the windows are built; the desk's window takes
-    // the connection where it opens it, so errors come as before.
+    // Connecting (loading the store's module, the key derivation) goes on while the windows are
+    // built; the desk's window takes the connection where it opens it, so errors come as before.
     // Not before the application: its start waits on the display server, and a derivation beside
     // it slowed it by more than the derivation takes.
     store->startConnecting();

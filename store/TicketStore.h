@@ -61,10 +61,13 @@ class TicketStore
 public:
     virtual ~TicketStore() = default;
 
-    // Starts connecting on a thread of its own, where connecting costs time worth spending while
-    // the windows are built (a key derivation, say); openConnection() then takes that connection,
-    // or throws what connecting failed with. Does nothing where connecting is cheap.
+    // Starts making and connecting the store on a thread of its own while the windows are built
+    // (DeferredStore, which the factory gives, does; a store itself does nothing).
     virtual void startConnecting() {}
+    // Does now, on the calling thread, what costs time in connecting (a key derivation, say);
+    // openConnection() then takes that connection, or throws what it failed with. Called before
+    // any other use, from the thread that made the store. Does nothing where connecting is cheap.
+    virtual void connectAhead() {}
     // Connects and proves the key with a query, so a wrong password fails here.
     virtual void openConnection() = 0;
     virtual bool isConnected() const = 0;

@@ -8,9 +8,8 @@
 #include <functional>
 #include <memory>
 
-// The store for the configured backend, not yet connected; its module is loaded here. A backend
-// that cannot be had (unknown, or its module cannot be loaded) gives a store whose every operation
-// fails with that error, so that the desk still starts and says what is wrong.
+// The store for the configured backend, not yet connected. An unknown backend gives a store whose
+// every operation fails with that error, so that the desk still starts and says what is wrong.
 std::unique_ptr<TicketStore> createTicketStore(const DatabaseConfig& config);
 
 // Creates the configured backend's empty ticket database and refuses to replace an existing one.

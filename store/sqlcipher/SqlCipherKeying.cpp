@@ -143,10 +143,4 @@ SqlCipherConnection openKeyed(const DatabaseConfig& config, int openFlags)
     return db;
 }
 
-std::future<SqlCipherConnection> openKeyedOnThread(DatabaseConfig config, int openFlags)
-{
-    return std::async(std::launch::async,
-                      [config = std::move(config), openFlags] { return openKeyed(config, openFlags); });
-}
-
 } // namespace SqlCipherKeying

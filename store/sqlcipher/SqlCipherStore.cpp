@@ -128,12 +128,18 @@ SqlCipherStore::SqlCipherStore(DatabaseConfig config)
 
 SqlCipherStore::~SqlCipherStore() = default;
 
-void SqlCipherStore::startConnecting()
+void SqlCipherStore::connectAhead()
 {
     if (isConnected() || m_connecting.valid()) {
         return;
     }
-    m_connecting = SqlCipherKeying::openKeyedOnThread(m_config, ConnectionFlags);
+    std::promise<Connection> connecting;
+    m_connecting = connecting.get_future();
+    try {
+        connecting.set_value(SqlCipherKeying::openKeyed(m_config, ConnectionFlags));
+    } catch (...) {
+        connecting.set_exception(std::current_exception());
+    }
 }
 
 void SqlCipherStore::openConnection()

@@ -29,7 +29,8 @@ public:
     ~SqlCipherStore() override;
 
     // The key derivation (PBKDF2 with many rounds, on purpose) is what takes the time.
-    void startConnecting() override;
+    // The key derivation (PBKDF2 with many rounds, on purpose) is what takes the time.
+    void connectAhead() override;
     void openConnection() override;
     bool isConnected() const override;
 
@@ -82,7 +83,7 @@ private:
     };
 
     DatabaseConfig m_config;
-    // The connection being opened by startConnecting(), until openConnection() takes it.
+    // The connection connectAhead() opened (or its failure), until openConnection() takes it.
     std::future<Connection> m_connecting;
     // Statements are declared after the connection so they are finalized before it closes.
     Connection m_db;

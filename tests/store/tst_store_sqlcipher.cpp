@@ -145,7 +145,7 @@ void TestStoreSqlcipher::openConnectionFails()
     const QByteArray before = fileBytes(m_path);
     SqlCipherStore store(configFor(m_path, password));
     if (startedEarly) {
-        store.startConnecting();
+        store.connectAhead();
     }
 
     checkFailsDisconnected(store, expected);
@@ -229,9 +229,9 @@ void TestStoreSqlcipher::connectingStartedEarly()
     SqlCipherFile::createDatabase(configFor(m_path));
     appendTicket(SqlCipherStore(configFor(m_path)), ticket(u"AB123"_qs));
     SqlCipherStore store(configFor(m_path));
-    store.startConnecting();
+    store.connectAhead();
     // Started twice, it connects once.
-    store.startConnecting();
+    store.connectAhead();
     QVERIFY(!store.isConnected());
 
     if (takenBy == u"openConnection"_qs) {
@@ -245,7 +245,7 @@ void TestStoreSqlcipher::connectingStartedEarly()
     }
     QCOMPARE(store.isConnected(), !takenBy.isEmpty());
     // Once connected, a later start changes nothing.
-    store.startConnecting();
+    store.connectAhead();
     QCOMPARE(store.isConnected(), !takenBy.isEmpty());
 }
 
