@@ -3,13 +3,15 @@
 #include "platform/windows/SystemError.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <aclapi.h>
 
 namespace {
+// Absolute: the system finds the folder that passes its grants on by the name.
 std::wstring nativeName(const QString& path)
 {
-    return QDir::toNativeSeparators(path).toStdWString();
+    return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()).toStdWString();
 }
 
 PSID sidOf(const AccessControl::Sid& sid)
