@@ -113,6 +113,7 @@ public:
 private:
     ByteChannel(qintptr handle, Kind kind, bool canRead);
 
+    // The system's descriptor, or what the implementation keeps of the channel.
     qintptr m_handle;
     Kind m_kind;
     bool m_canRead;
