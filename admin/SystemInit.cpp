@@ -33,13 +33,13 @@ SystemInit::SystemInit()
         throw Error(QStringLiteral("Setting up the installed desk in %1 needs root (sudo ctprint-admin init)")
                         .arg(QFileInfo(SystemLayout::settingsFile()).path()));
     }
-    const std::optional<unsigned> desk = findGroup(groupName());
+    const std::optional<GroupId> desk = findGroup(groupName());
     if (!desk) {
         throw Error(QStringLiteral("The group %1 does not exist; the ctprint package creates it (addgroup "
                                    "--system %1)")
                         .arg(groupName()));
     }
-    m_groupId = *desk;
+    m_group = *desk;
     makeFolder(QFileInfo(SystemLayout::settingsFile()).path(), false);
     makeFolder(SystemLayout::dataFolder(), true);
     makeFolder(SystemLayout::receiptsFolder(), true);
@@ -63,7 +63,7 @@ void SystemInit::makeFolder(const QString& path, bool sharedWithGroup)
 
 void SystemInit::share(const QString& path, GroupAccess access) const
 {
-    if (const QString reason = giveToGroup(path, m_groupId, access); !reason.isEmpty()) {
+    if (const QString reason = giveToGroup(path, m_group, access); !reason.isEmpty()) {
         throw Error(QStringLiteral("Cannot give %1 to the group %2: %3").arg(path, groupName(), reason));
     }
 }

@@ -27,6 +27,6 @@ private:
     void makeFolder(const QString& path, bool sharedWithGroup);
     void share(const QString& path, GroupAccess access) const;
 
-    unsigned m_groupId = 0;
+    GroupId m_group;
     QStringList m_done;
 };

@@ -9,6 +9,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 
 // A channel of bytes that never blocks: a device file, a FIFO or a plain file opened for writing,
 // or a TCP connection. Every wait is bounded; in each slice of one the channel calls the hook
@@ -103,14 +104,16 @@ public:
     // A connection's error, such as a reset, once the peer's end is closed; empty when there is none.
     QString connectionError() const;
     // A connection's bytes that the peer acknowledged, counted from the connection's start (its SYN
-    // among them); it stays after a reset. 0 for a file.
-    qint64 acknowledgedBytes() const;
+    // may be among them); it stays after a reset. 0 for a file; none for a connection of a system
+    // that does not count them.
+    std::optional<qint64> acknowledgedBytes() const;
     // A FIFO's bytes written to it that its reader has not read.
     qint64 unreadBytes() const;
 
 private:
     ByteChannel(qintptr handle, Kind kind, bool canRead);
 
+    // The system's descriptor, or what the implementation keeps of the channel.
     qintptr m_handle;
     Kind m_kind;
     bool m_canRead;

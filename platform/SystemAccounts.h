@@ -9,8 +9,12 @@
 // Whether the process runs with the administrator's rights.
 bool runsAsAdministrator();
 
-// The system's number for the group of that name; none when there is no such group.
-std::optional<unsigned> findGroup(const QString& name);
+// The system's identity of a group, in its text form: a POSIX group's number, a Windows group's
+// security identifier (S-1-5-...).
+using GroupId = QString;
+
+// The identity of the group of that name; none when there is no such group.
+std::optional<GroupId> findGroup(const QString& name);
 
 // What the group may do with a file or folder given to it.
 enum class GroupAccess
@@ -25,4 +29,4 @@ enum class GroupAccess
 
 // Gives the file or folder to the administrator and the group, with that access for the group and
 // none for other users. Returns the system's reason when it cannot, empty once done.
-QString giveToGroup(const QString& path, unsigned groupId, GroupAccess access);
+QString giveToGroup(const QString& path, const GroupId& group, GroupAccess access);

@@ -158,7 +158,7 @@ PrinterPort::PrinterPort(std::unique_ptr<ByteChannel> channel, QString address,
     , m_channel(std::move(channel))
     , m_whileWaiting(std::move(whileWaiting))
 {
-    m_acknowledgedAtConnect = m_channel->acknowledgedBytes();
+    m_acknowledgedAtConnect = m_channel->acknowledgedBytes().value_or(0);
 }
 
 PrinterPort::~PrinterPort() = default;
@@ -350,9 +350,12 @@ qint64 PrinterPort::bytesTaken() const
 {
     switch (m_channel->kind()) {
     case ByteChannel::Kind::Socket:
-        // The status requests went first.
-        return std::clamp<qint64>(m_channel->acknowledgedBytes() - m_acknowledgedAtConnect - m_requested, 0,
-                                  m_written);
+        if (const std::optional<qint64> acknowledged = m_channel->acknowledgedBytes()) {
+            // The status requests went first.
+            return std::clamp<qint64>(*acknowledged - m_acknowledgedAtConnect - m_requested, 0, m_written);
+        }
+        // A system that does not count them: what its network stack took counts as taken.
+        break;
     case ByteChannel::Kind::Fifo:
         // What still lies in the pipe has not reached its reader, and never will once it is gone.
         return m_written - std::min<qint64>(m_written, m_channel->unreadBytes());
@@ -365,7 +368,12 @@ qint64 PrinterPort::bytesTaken() const
 
 qint64 PrinterPort::progressMark() const
 {
-    return isSocket() ? m_channel->acknowledgedBytes() : m_written + m_requested;
+    if (isSocket()) {
+        if (const std::optional<qint64> acknowledged = m_channel->acknowledgedBytes()) {
+            return *acknowledged;
+        }
+    }
+    return m_written + m_requested;
 }
 
 bool PrinterPort::isSocket() const

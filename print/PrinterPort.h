@@ -60,8 +60,8 @@ public:
     void finish();
 
     // What of the written bytes left the desk, and of that what the printer acknowledged: for a
-    // network printer what its TCP stack acknowledged, for a FIFO what its reader read, for a
-    // device what its driver took.
+    // network printer what its TCP stack acknowledged (where the system counts it; else what the
+    // desk's stack took), for a FIFO what its reader read, for a device what its driver took.
     qint64 bytesWritten() const { return m_written; }
     qint64 bytesTaken() const;
     const QString& address() const { return m_address; }

@@ -309,7 +309,7 @@ QString ByteChannel::connectionError() const
     return {};
 }
 
-qint64 ByteChannel::acknowledgedBytes() const
+std::optional<qint64> ByteChannel::acknowledgedBytes() const
 {
     // What the peer's network stack acknowledged: unlike the queue of unacknowledged bytes
     // (SIOCOUTQ), it stays after a reset.

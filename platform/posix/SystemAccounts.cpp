@@ -32,17 +32,22 @@ bool runsAsAdministrator()
     return geteuid() == RootId;
 }
 
-std::optional<unsigned> findGroup(const QString& name)
+std::optional<GroupId> findGroup(const QString& name)
 {
     const group* found = getgrnam(name.toLocal8Bit().constData());
     if (found == nullptr) {
         return std::nullopt;
     }
-    return found->gr_gid;
+    return QString::number(found->gr_gid);
 }
 
-QString giveToGroup(const QString& path, unsigned groupId, GroupAccess access)
+QString giveToGroup(const QString& path, const GroupId& group, GroupAccess access)
 {
+    bool isNumber = false;
+    const gid_t groupId = group.toUInt(&isNumber);
+    if (!isNumber) {
+        return QString::fromLocal8Bit(std::strerror(EINVAL));
+    }
     const QByteArray name = QFile::encodeName(path);
     if (chown(name.constData(), RootId, groupId) != 0 || chmod(name.constData(), modeOf(access)) != 0) {
         return QString::fromLocal8Bit(std::strerror(errno));

@@ -31,9 +31,9 @@ MODULES = {"store/sqlcipher", "store/postgres", "print/cups"}
 MODULE_USERS = {"bench", "tests"}
 # The system's calls behind small interfaces, which every folder may include.
 BASE = "platform"
-# The system's implementations of those interfaces (a windows/ folder joins them): platform/ alone
-# includes them, so that no caller depends on one system.
-IMPLEMENTATIONS = {"platform/posix"}
+# The system's implementations of those interfaces: platform/ alone includes them, so that no caller
+# depends on one system.
+IMPLEMENTATIONS = {"platform/posix", "platform/windows"}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([A-Za-z_/]+)/[^/"]+"', re.MULTILINE)
 
 
