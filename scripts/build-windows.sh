@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Cross-builds the Windows desk: the toolchain once (scripts/windows/toolchain.sh, cached), then the
+# programs in build-windows/build, then the portable folder build-windows/ctprint with every DLL the
+# programs need (found by reading their imports), zipped as build-windows/ctprint-VERSION-windows.zip.
+# Usage: build-windows.sh
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+out=$root/build-windows
+# The compilers also when the toolchain comes from the cache.
+DEBIAN_FRONTEND=noninteractive apt-get -o Dpkg::Use-Pty=0 -q install -y --no-install-recommends \
+    g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 cmake ninja-build pkg-config zip \
+    qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-l10n-tools >/dev/null
+prefix=$(bash "$root/scripts/windows/toolchain.sh" | tail -n 1)
+export CTPRINT_WINDOWS_PREFIX=$prefix
+# pkg-config finds the toolchain's libraries, never the build machine's.
+export PKG_CONFIG_LIBDIR=$prefix/lib/pkgconfig
+mingw_runtime=(/usr/lib/gcc/x86_64-w64-mingw32/*-posix /usr/x86_64-w64-mingw32/lib)
+
+cmake -S "$root" -B "$out/build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/scripts/windows/mingw.cmake" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH="$prefix" -DBUILD_TESTING=OFF \
+    -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake >/dev/null
+cmake --build "$out/build"
+
+# The folder a hotel copies: the programs, the house's libraries and modules, and what they import.
+deploy=$out/ctprint
+rm -rf "$deploy"
+mkdir -p "$deploy/platforms" "$deploy/styles"
+cp "$out"/build/bin/*.exe "$out"/build/bin/*.dll "$deploy/"
+cp "$prefix/plugins/platforms/qwindows.dll" "$prefix/plugins/platforms/qoffscreen.dll" "$deploy/platforms/"
+cp "$prefix/plugins/styles/qwindowsvistastyle.dll" "$deploy/styles/"
+
+# Copies each DLL that a file in the folder imports and the toolchain or MinGW provides, until none
+# is missing; the system's own DLLs are Windows'.
+find_dll() {
+    for folder in "$prefix/bin" "${mingw_runtime[@]}"; do
+        [ -f "$folder/$1" ] && { echo "$folder/$1"; return; }
+    done
+}
+while :; do
+    added=0
+    while read -r dll; do
+        [ -e "$deploy/$dll" ] && continue
+        source=$(find_dll "$dll") || true
+        [ -n "$source" ] || continue
+        cp "$source" "$deploy/"
+        added=1
+    done < <(find "$deploy" -name '*.exe' -o -name '*.dll' | xargs -n1 x86_64-w64-mingw32-objdump -p |
+        awk '/DLL Name:/ { print $3 }' | sort -u)
+    [ "$added" = 1 ] || break
+done
+
+version=$(sed -n 's/^project(ctprint VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
+rm -f "$out/ctprint-$version-windows.zip"
+(cd "$out" && zip -qr "ctprint-$version-windows.zip" ctprint)
+ls -l "$out/ctprint-$version-windows.zip"
