@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/BoundedWait.h"
+
 #include <QByteArray>
 #include <QDeadlineTimer>
 #include <QFlags>
@@ -37,7 +39,7 @@ public:
     Q_DECLARE_FLAGS(Readiness, Ready)
 
     // How often a wait calls its hook.
-    static constexpr int WaitSliceMilliseconds = 20;
+    static constexpr int WaitSliceMilliseconds = BoundedWait::SliceMilliseconds;
 
     // Why a channel cannot be opened, in the cases the callers tell apart, with the system's words.
     class Failure : public std::exception

@@ -1,16 +1,13 @@
 #include "platform/ByteChannel.h"
 
+#include "platform/BoundedWait.h"
+
 #include <QFile>
 
-#include <algorithm>
 #include <cerrno>
-#include <chrono>
-#include <condition_variable>
 #include <csignal>
 #include <cstddef>
 #include <cstring>
-#include <mutex>
-#include <thread>
 
 #include <fcntl.h>
 #include <linux/tcp.h>
@@ -28,13 +25,6 @@ QString systemReason(int error)
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
-void callHook(const std::function<void()>& hook)
-{
-    if (hook) {
-        hook();
-    }
-}
-
 ByteChannel::Readiness readinessOf(short events)
 {
     ByteChannel::Readiness ready;
@@ -49,23 +39,17 @@ ByteChannel::Readiness readinessOf(short events)
 // The hook runs in each slice the wait goes on.
 short waitFor(int descriptor, short events, const QDeadlineTimer& deadline, const std::function<void()>& hook)
 {
-    for (;;) {
+    return BoundedWait::inSlices<short>(deadline, hook, 0, [&](int slice) -> std::optional<short> {
         pollfd ready{descriptor, events, 0};
-        const qint64 remaining =
-            deadline.isForever() ? ByteChannel::WaitSliceMilliseconds : deadline.remainingTime();
-        const int slice = int(std::min<qint64>(remaining, ByteChannel::WaitSliceMilliseconds));
-        const int count = ::poll(&ready, 1, std::max(slice, 0));
+        const int count = ::poll(&ready, 1, slice);
         if (count > 0) {
             return ready.revents;
         }
         if (count < 0 && errno != EINTR) {
             return POLLERR;
         }
-        callHook(hook);
-        if (deadline.hasExpired()) {
-            return 0;
-        }
-    }
+        return std::nullopt;
+    });
 }
 
 // write(2) on a FIFO or device whose reader went away raises SIGPIPE, which would end the
@@ -105,13 +89,9 @@ ByteChannel::Transfer transferOf(ssize_t count, bool reading)
 
 using AddressList = std::unique_ptr<addrinfo, decltype(&::freeaddrinfo)>;
 
-// A lookup on a thread of its own, as getaddrinfo(3) has no time limit: a lookup given up on
-// keeps its state until the thread is done with it.
+// What getaddrinfo(3) gave, which has no time limit of its own.
 struct HostLookup
 {
-    std::mutex mutex;
-    std::condition_variable done;
-    bool finished = false;
     int status = 0;
     int systemError = 0;
     AddressList addresses{nullptr, &::freeaddrinfo};
@@ -121,29 +101,19 @@ struct HostLookup
 AddressList addressesOf(const QString& host, const QString& port, const QDeadlineTimer& deadline,
                         const std::function<void()>& whileWaiting)
 {
-    auto lookup = std::make_shared<HostLookup>();
-    std::thread([lookup, host = host.toUtf8(), port = port.toLatin1()] {
-        addrinfo hints{};
-        hints.ai_flags = AI_NUMERICSERV;
-        hints.ai_socktype = SOCK_STREAM;
-        addrinfo* found = nullptr;
-        const int status = ::getaddrinfo(host.constData(), port.constData(), &hints, &found);
-        const int systemError = errno;
-        const std::lock_guard lock(lookup->mutex);
-        lookup->status = status;
-        lookup->systemError = systemError;
-        lookup->addresses.reset(found);
-        lookup->finished = true;
-        lookup->done.notify_all();
-    }).detach();
-    std::unique_lock lock(lookup->mutex);
-    while (!lookup->finished && !deadline.hasExpired()) {
-        lookup->done.wait_for(lock, std::chrono::milliseconds(ByteChannel::WaitSliceMilliseconds / 2));
-        lock.unlock();
-        callHook(whileWaiting);
-        lock.lock();
-    }
-    if (!lookup->finished) {
+    std::optional<HostLookup> lookup = BoundedWait::within<HostLookup>(
+        deadline, whileWaiting, [host = host.toUtf8(), port = port.toLatin1()] {
+            addrinfo hints{};
+            hints.ai_flags = AI_NUMERICSERV;
+            hints.ai_socktype = SOCK_STREAM;
+            addrinfo* found = nullptr;
+            HostLookup result;
+            result.status = ::getaddrinfo(host.constData(), port.constData(), &hints, &found);
+            result.systemError = errno;
+            result.addresses.reset(found);
+            return result;
+        });
+    if (!lookup) {
         throw ByteChannel::Failure(ByteChannel::Failure::Cause::LookupTooSlow, {});
     }
     if (lookup->status != 0 || !lookup->addresses) {

@@ -5,18 +5,16 @@
 
 #include "platform/ByteChannel.h"
 
+#include "platform/BoundedWait.h"
+
 #include "platform/windows/SystemError.h"
 
 #include <QDir>
 #include <QRegularExpression>
 
 #include <algorithm>
-#include <chrono>
-#include <condition_variable>
 #include <limits>
-#include <mutex>
 #include <string>
-#include <thread>
 
 // Winsock's header goes before the rest of Windows'.
 #include <winsock2.h>
@@ -47,20 +45,6 @@ Channel& channelOf(qintptr handle)
     return *reinterpret_cast<Channel*>(handle);
 }
 
-void callHook(const std::function<void()>& hook)
-{
-    if (hook) {
-        hook();
-    }
-}
-
-int sliceOf(const QDeadlineTimer& deadline)
-{
-    const qint64 remaining =
-        deadline.isForever() ? ByteChannel::WaitSliceMilliseconds : deadline.remainingTime();
-    return int(std::clamp<qint64>(remaining, 0, ByteChannel::WaitSliceMilliseconds));
-}
-
 // Winsock is started once, for the rest of the process.
 void startWinsock()
 {
@@ -86,20 +70,17 @@ ByteChannel::Readiness readinessOf(short events)
 short waitForSocket(SOCKET socket, short events, const QDeadlineTimer& deadline,
                     const std::function<void()>& hook)
 {
-    for (;;) {
+    return BoundedWait::inSlices<short>(deadline, hook, 0, [&](int slice) -> std::optional<short> {
         WSAPOLLFD ready{socket, events, 0};
-        const int count = WSAPoll(&ready, 1, sliceOf(deadline));
+        const int count = WSAPoll(&ready, 1, slice);
         if (count > 0) {
             return ready.revents;
         }
         if (count == SOCKET_ERROR && WSAGetLastError() != WSAEINTR) {
             return POLLERR;
         }
-        callHook(hook);
-        if (deadline.hasExpired()) {
-            return 0;
-        }
-    }
+        return std::nullopt;
+    });
 }
 
 // A connection under way: its error once it is made or failed (0 when made), or WSAETIMEDOUT once
@@ -107,32 +88,28 @@ short waitForSocket(SOCKET socket, short events, const QDeadlineTimer& deadline,
 // every Windows.
 int waitForConnection(SOCKET socket, const QDeadlineTimer& deadline, const std::function<void()>& hook)
 {
-    for (;;) {
+    return BoundedWait::inSlices<int>(deadline, hook, WSAETIMEDOUT, [&](int slice) -> std::optional<int> {
         fd_set made;
         fd_set failed;
         FD_ZERO(&made);
         FD_ZERO(&failed);
         FD_SET(socket, &made);
         FD_SET(socket, &failed);
-        const int slice = sliceOf(deadline);
         timeval wait{slice / 1000, (slice % 1000) * 1000};
         const int count = ::select(0, nullptr, &made, &failed, &wait);
         if (count == SOCKET_ERROR) {
             return WSAGetLastError();
         }
-        if (count > 0) {
-            int error = 0;
-            int length = sizeof error;
-            if (::getsockopt(socket, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error), &length) != 0) {
-                return WSAGetLastError();
-            }
-            return error == 0 && FD_ISSET(socket, &failed) ? WSAECONNREFUSED : error;
+        if (count == 0) {
+            return std::nullopt;
         }
-        callHook(hook);
-        if (deadline.hasExpired()) {
-            return WSAETIMEDOUT;
+        int error = 0;
+        int length = sizeof error;
+        if (::getsockopt(socket, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error), &length) != 0) {
+            return WSAGetLastError();
         }
-    }
+        return error == 0 && FD_ISSET(socket, &failed) ? WSAECONNREFUSED : error;
+    });
 }
 
 // A serial port's bytes waiting to be read; none when the port cannot say.
@@ -167,7 +144,7 @@ ByteChannel::Readiness waitForPort(Channel& port, ByteChannel::Ready wanted, con
             }
         }
         if (slice.hasExpired()) {
-            callHook(hook);
+            BoundedWait::callHook(hook);
             if (wanted == Ready::Writable) {
                 port.writeStalled = false;
                 return Ready::Writable;
@@ -199,13 +176,9 @@ ByteChannel::Transfer socketTransferOf(int count, bool reading)
 
 using AddressList = std::unique_ptr<ADDRINFOW, decltype(&::FreeAddrInfoW)>;
 
-// A lookup on a thread of its own, as GetAddrInfoW has no time limit: a lookup given up on keeps its
-// state until the thread is done with it.
+// What GetAddrInfoW gave, which has no time limit of its own.
 struct HostLookup
 {
-    std::mutex mutex;
-    std::condition_variable done;
-    bool finished = false;
     int status = 0;
     AddressList addresses{nullptr, &::FreeAddrInfoW};
 };
@@ -214,28 +187,19 @@ struct HostLookup
 AddressList addressesOf(const QString& host, const QString& port, const QDeadlineTimer& deadline,
                         const std::function<void()>& whileWaiting)
 {
-    auto lookup = std::make_shared<HostLookup>();
-    std::thread([lookup, host = host.toStdWString(), port = port.toStdWString()] {
-        ADDRINFOW hints{};
-        hints.ai_flags = AI_NUMERICSERV;
-        hints.ai_socktype = SOCK_STREAM;
-        hints.ai_protocol = IPPROTO_TCP;
-        ADDRINFOW* found = nullptr;
-        const int status = ::GetAddrInfoW(host.c_str(), port.c_str(), &hints, &found);
-        const std::lock_guard lock(lookup->mutex);
-        lookup->status = status;
-        lookup->addresses.reset(found);
-        lookup->finished = true;
-        lookup->done.notify_all();
-    }).detach();
-    std::unique_lock lock(lookup->mutex);
-    while (!lookup->finished && !deadline.hasExpired()) {
-        lookup->done.wait_for(lock, std::chrono::milliseconds(ByteChannel::WaitSliceMilliseconds / 2));
-        lock.unlock();
-        callHook(whileWaiting);
-        lock.lock();
-    }
-    if (!lookup->finished) {
+    std::optional<HostLookup> lookup = BoundedWait::within<HostLookup>(
+        deadline, whileWaiting, [host = host.toStdWString(), port = port.toStdWString()] {
+            ADDRINFOW hints{};
+            hints.ai_flags = AI_NUMERICSERV;
+            hints.ai_socktype = SOCK_STREAM;
+            hints.ai_protocol = IPPROTO_TCP;
+            ADDRINFOW* found = nullptr;
+            HostLookup result;
+            result.status = ::GetAddrInfoW(host.c_str(), port.c_str(), &hints, &found);
+            result.addresses.reset(found);
+            return result;
+        });
+    if (!lookup) {
         throw ByteChannel::Failure(ByteChannel::Failure::Cause::LookupTooSlow, {});
     }
     if (lookup->status != 0 || !lookup->addresses) {
