@@ -12,7 +12,7 @@ class QWidget;
 // Looks for damage in the database file on a thread of its own once the desk is up, so that a
 // damaged database is found at the start of the day, not when the statistics fail at its end.
 // Damage is shown in the standard error box; the desk goes on issuing.
-class StartupCheck : public QObject
+class CTPRINT_DESK_API StartupCheck : public QObject
 {
     Q_OBJECT
     Q_DISABLE_COPY(StartupCheck)

@@ -14,7 +14,7 @@ class TicketStore;
 // a transaction, the receipt drawn, the row committed, and only then the receipt handed to the
 // printer. A receipt the printer refuses takes its row away again, so that no guest holds a ticket
 // without a record and no record claims a ticket nobody holds.
-class TicketIssue : public QObject
+class CTPRINT_DESK_API TicketIssue : public QObject
 {
     Q_OBJECT
     Q_DISABLE_COPY(TicketIssue)

@@ -19,7 +19,7 @@ class TFormCTPrint;
 
 // The ticket desk: the entry fields tickets are issued from, the clock that dates them, the shop
 // name and the way to the daily statistics.
-class TFormCTPrint : public QWidget
+class CTPRINT_DESK_API TFormCTPrint : public QWidget
 {
     Q_OBJECT
     Q_DISABLE_COPY(TFormCTPrint)

@@ -4,7 +4,7 @@
 
 // The desk's application object. Handlers guard themselves; this catches whatever escapes anyway,
 // since Qt must not see an exception cross its event loop.
-class Application : public QApplication
+class CTPRINT_DESK_API Application : public QApplication
 {
     Q_OBJECT
 

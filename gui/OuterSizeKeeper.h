@@ -9,7 +9,7 @@ class QWidget;
 // that size: asked of the window manager before the window is mapped where it tells its frame in
 // advance, else fitted again once the frame shows (a window manager may frame a window only once
 // it is on screen, and in steps). A window the user resized or maximised stays as it is.
-class OuterSizeKeeper : public QObject
+class CTPRINT_DESK_API OuterSizeKeeper : public QObject
 {
     Q_OBJECT
     Q_DISABLE_COPY(OuterSizeKeeper)

@@ -18,7 +18,7 @@
 // A job is opened, drawn and finished on the thread that owns the device. Its hand-over either
 // runs there too, or, once handOverOnPrinterThread() is set, on a thread of the printer's own, so
 // that the windows stay responsive while a long receipt goes out; one job is out at a time.
-class PrinterLineDevice : public QObject
+class CTPRINT_DESK_API PrinterLineDevice : public QObject
 {
     Q_OBJECT
     Q_DISABLE_COPY(PrinterLineDevice)

@@ -4,7 +4,7 @@
 
 // The narrow column at a grid's left edge that marks the current row with a triangle; it shows no
 // row numbers and keeps its width when the grid has no rows.
-class RecordIndicator : public QHeaderView
+class CTPRINT_DESK_API RecordIndicator : public QHeaderView
 {
     Q_OBJECT
     Q_DISABLE_COPY(RecordIndicator)

@@ -13,7 +13,7 @@ class TicketStore;
 // (receipts/ReceiptIssue), as a ticket is issued: the reprint's record is written in a transaction,
 // the copy drawn, the record committed, and only then the copy handed to the printer; a copy the
 // printer refuses takes its record away again, so that no copy is ever printed without its record.
-class TicketReprint : public QObject
+class CTPRINT_DESK_API TicketReprint : public QObject
 {
     Q_OBJECT
     Q_DISABLE_COPY(TicketReprint)

@@ -8,7 +8,7 @@ class TicketStore;
 
 // The statistics window's result set: the day query's rows, fully fetched, as the grid shows them,
 // with the cursor the grid's current row follows.
-class TicketResultSet : public QAbstractTableModel
+class CTPRINT_DESK_API TicketResultSet : public QAbstractTableModel
 {
     Q_OBJECT
     Q_DISABLE_COPY(TicketResultSet)

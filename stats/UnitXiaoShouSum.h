@@ -20,7 +20,7 @@ class TFormXiaoShouSum;
 // patterns, shows how many there are and prints them as the statistics receipt. A grid row's
 // context menu reprints its ticket, exports the grid's rows as CSV or prints a test page. It is created
 // hidden; closing it only hides it.
-class TFormXiaoShouSum : public QWidget
+class CTPRINT_DESK_API TFormXiaoShouSum : public QWidget
 {
     Q_OBJECT
     Q_DISABLE_COPY(TFormXiaoShouSum)

@@ -7,7 +7,7 @@
 // keyboard focus, and also while the mouse is over it unless another flat edit has the focus. A
 // three-pixel frame (a one-pixel border line, then two pixels of the current background) replaces
 // the 3-D edge, and the height follows the font: its character-cell height plus 6 pixels.
-class TFlatEdit : public QLineEdit
+class CTPRINT_DESK_API TFlatEdit : public QLineEdit
 {
     Q_OBJECT
     Q_DISABLE_COPY(TFlatEdit)

@@ -7,7 +7,7 @@
 // caption. It takes no keyboard focus; like any QAbstractButton it clicks when the mouse button is
 // released over it. The caption colour is the palette's active ButtonText (Disabled when disabled),
 // so a window definition sets it through `palette`.
-class TFlatSpeedButton : public QAbstractButton
+class CTPRINT_DESK_API TFlatSpeedButton : public QAbstractButton
 {
     Q_OBJECT
     Q_DISABLE_COPY(TFlatSpeedButton)
