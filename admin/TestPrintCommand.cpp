@@ -7,7 +7,11 @@
 #include <QProcess>
 
 namespace {
+#ifdef Q_OS_WIN
+constexpr char PrinterProgram[] = "ctprint-test-print.exe";
+#else
 constexpr char PrinterProgram[] = "ctprint-test-print";
+#endif
 } // namespace
 
 int runTestPrint(const QString& settingsPath)

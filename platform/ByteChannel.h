@@ -14,8 +14,8 @@
 #include <optional>
 
 // A channel of bytes that never blocks: a device file, a FIFO or a plain file opened for writing,
-// or a TCP connection. Every wait is bounded; in each slice of one the channel calls the hook
-// given, which may be empty.
+// a TCP connection, or a print job of a printer installed in Windows. Every wait is bounded; in each slice of
+// one the channel calls the hook given, which may be empty.
 class ByteChannel
 {
     Q_DISABLE_COPY(ByteChannel)
@@ -81,6 +81,10 @@ public:
         bool waits() const { return bytes == 0 && !ended && failure.isEmpty(); }
     };
 
+    // A device `printer:NAME` is a printer installed in Windows, spoken to through its spooler (on
+    // Windows only); it is one-way.
+    static constexpr char SpoolerPrinterPrefix[] = "printer:";
+
     // A device is opened for reading too when it lets the user; a file or FIFO for writing at its
     // end. Throws Failure: Missing, NoPermission, NotConnected, Folder or Other.
     static std::unique_ptr<ByteChannel> openFile(const QString& path);
@@ -101,9 +105,11 @@ public:
     // A reader that went away fails the write; it never ends the program.
     Transfer write(const char* data, qint64 size);
 
-    // A connection's: ends what this side sends, while it goes on receiving.
+    // A connection's: ends what this side sends, while it goes on receiving. A print job's: ends its
+    // document, which the spooler then prints.
     void closeWriting();
-    // A connection's error, such as a reset, once the peer's end is closed; empty when there is none.
+    // A connection's error, such as a reset, once the peer's end is closed, or a print job's that the
+    // spooler did not take; empty when there is none.
     QString connectionError() const;
     // A connection's bytes that the peer acknowledged, counted from the connection's start (its SYN
     // may be among them); it stays after a reset. 0 for a file; none for a connection of a system

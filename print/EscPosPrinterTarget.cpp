@@ -25,6 +25,7 @@ std::unique_ptr<PrintSurface> EscPosPrinterTarget::beginJob()
     // A printer that does not answer is taken to be ready.
     const std::optional<quint8> status = port->askStatus(EscPos::paperStatusRequest());
     m_lastStatus = status;
+    m_lastOneWay = !port->isTwoWay();
     if (status && EscPos::reportsPaperOut(*status)) {
         throw Error(QStringLiteral("打印机缺纸"));
     }
@@ -43,6 +44,10 @@ QString EscPosPrinterTarget::paperStatus() const
         return {};
     }
     const std::optional<quint8> status = *m_lastStatus;
+    if (m_lastOneWay) {
+        return QCoreApplication::translate("EscPosPrinterTarget",
+                                           "not asked: the connection to the printer is one-way");
+    }
     if (!status) {
         return QCoreApplication::translate("EscPosPrinterTarget", "no answer to the paper status request");
     }

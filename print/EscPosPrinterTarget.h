@@ -7,10 +7,10 @@
 
 #include <optional>
 
-// A receipt printer spoken to directly in ESC/POS, with no driver: a USB printer's device file or
-// a network printer's socket://HOST:PORT. Each job opens the printer and asks for its paper
-// status before anything else happens, so that a printer that cannot be reached or has no paper
-// fails the job at its start; the receipt is written whole at the hand-over.
+// A receipt printer spoken to directly in ESC/POS, with no driver: a USB printer's device file, a
+// network printer's socket://HOST:PORT, or on Windows a printer installed there (printer:NAME). Each job
+// opens the printer and asks for its paper status before anything else happens, so that a printer that cannot
+// be reached or has no paper fails the job at its start; the receipt is written whole at the hand-over.
 class EscPosPrinterTarget : public PrintTarget
 {
     Q_DISABLE_COPY(EscPosPrinterTarget)
@@ -29,4 +29,6 @@ private:
     EventPump m_whileWaiting;
     // The answer to the paper status request of the last job begun (none: it did not answer).
     std::optional<std::optional<quint8>> m_lastStatus;
+    // Whether that job's connection could not be asked at all.
+    bool m_lastOneWay = false;
 };

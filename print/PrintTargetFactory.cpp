@@ -1,14 +1,14 @@
 #include "print/PrintTargetFactory.h"
 
 #include "core/Error.h"
-#include "print/CupsModule.h"
 #include "print/EscPosPrinterTarget.h"
 #include "print/PdfFileTarget.h"
+#include "print/SystemPrinterModule.h"
 
 #include <QCoreApplication>
 
 namespace {
-// CUPS printing whose module cannot be loaded: the desk still starts, and every job fails with
+// The system's printing whose module cannot be loaded: the desk still starts, and every job fails with
 // the reason, as a printer that cannot be reached does.
 class UnavailableTarget : public PrintTarget
 {
@@ -20,7 +20,8 @@ public:
     std::unique_ptr<PrintSurface> beginJob() override { throw m_error; }
     QString describe() const override
     {
-        return QCoreApplication::translate("PrintTargetFactory", "CUPS printing, which cannot be loaded");
+        return QCoreApplication::translate("PrintTargetFactory", "%1, which cannot be loaded")
+            .arg(systemPrinting());
     }
 
 private:
@@ -37,7 +38,7 @@ std::unique_ptr<PrintTarget> createPrintTarget(const PrinterConfig& config)
         return std::make_unique<EscPosPrinterTarget>(config);
     }
     try {
-        return cupsModule().createTarget();
+        return systemPrinterModule().createTarget();
     } catch (const Error& error) {
         return std::make_unique<UnavailableTarget>(error);
     }

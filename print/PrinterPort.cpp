@@ -105,9 +105,18 @@ std::unique_ptr<ByteChannel> connectTcp(const QString& address, const std::funct
     }
 }
 
-// The device file, FIFO or plain file; throws saying why it cannot be opened.
+// The device file, FIFO or plain file, or the printer installed in Windows; throws saying why it
+// cannot be opened.
 std::unique_ptr<ByteChannel> openFile(const QString& address)
 {
+#ifndef Q_OS_WIN
+    if (address.startsWith(QLatin1String(ByteChannel::SpoolerPrinterPrefix), Qt::CaseInsensitive)) {
+        throw Error(PrinterPort::tr("Printer/Device \"%1\" names a printer installed in Windows, which only "
+                                    "the desk on Windows can print on: here name the receipt printer's "
+                                    "device (/dev/usb/lp0) or its network address (socket://HOST)")
+                        .arg(address));
+    }
+#endif
     try {
         return ByteChannel::openFile(address);
     } catch (const ByteChannel::Failure& failure) {
@@ -300,6 +309,12 @@ void PrinterPort::send(const QByteArray& data, qint64& counter, Progress& progre
 void PrinterPort::finish()
 {
     if (!isSocket()) {
+        // A print job's document ends here, and the spooler says whether it took it; a device or a
+        // file has nothing to end.
+        m_channel->closeWriting();
+        if (const QString error = m_channel->connectionError(); !error.isEmpty()) {
+            throw Error(error);
+        }
         return;
     }
     // A network printer acknowledges the bytes as fast as it prints them: the wait goes on while
@@ -374,6 +389,11 @@ qint64 PrinterPort::progressMark() const
         }
     }
     return m_written + m_requested;
+}
+
+bool PrinterPort::isTwoWay() const
+{
+    return m_channel->canRead();
 }
 
 bool PrinterPort::isSocket() const

@@ -13,9 +13,10 @@
 class ByteChannel;
 
 // The connection to a receipt printer spoken to without a driver: a device file (the USB printer
-// class's /dev/usb/lpN, or any file or FIFO) or a TCP connection to a network printer
-// (socket://HOST[:PORT], port 9100 unless given). Every wait is bounded, so a dead printer costs
-// a few seconds at most; in each slice of a wait the port calls its while-waiting hook (the desk
+// class's /dev/usb/lpN, or any file or FIFO), a TCP connection to a network printer
+// (socket://HOST[:PORT], port 9100 unless given), or on Windows a printer installed there
+// (printer:NAME), its bytes passed through the spooler untouched. Every wait is bounded, so a dead printer
+// costs a few seconds at most; in each slice of a wait the port calls its while-waiting hook (the desk
 // repaints its windows there).
 class PrinterPort
 {
@@ -56,7 +57,7 @@ public:
     // Writes all of it; throws Error with the system's reason when the printer stops taking it.
     void write(const QByteArray& data);
     // Ends the job: a network printer has acknowledged every byte (and closed the connection or
-    // kept it open without resetting it). Throws Error when it did not.
+    // kept it open without resetting it), the spooler took the document. Throws Error when not.
     void finish();
 
     // What of the written bytes left the desk, and of that what the printer acknowledged: for a
@@ -65,6 +66,8 @@ public:
     qint64 bytesWritten() const { return m_written; }
     qint64 bytesTaken() const;
     const QString& address() const { return m_address; }
+    // Whether the printer can answer at all: a one-way port, a file or a FIFO cannot.
+    bool isTwoWay() const;
 
 private:
     // Whether the printer keeps taking bytes: throws once the mark, a count of what it took, has

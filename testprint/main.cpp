@@ -29,8 +29,11 @@ void showFailuresOnly(QtMsgType type, const QMessageLogContext& context, const Q
 int main(int argc, char** argv)
 {
     qInstallMessageHandler(showFailuresOnly);
-    // It draws no window, so it needs no display: a set-up over ssh prints as well.
+#ifndef Q_OS_WIN
+    // It draws no window, so it needs no display: a set-up over ssh prints as well. Windows' own
+    // platform needs none, and only it gives the printer the system's fonts.
     qputenv("QT_QPA_PLATFORM", "offscreen");
+#endif
     QGuiApplication app(argc, argv);
     QCommandLineParser parser;
     const QCommandLineOption settingsOption(QStringLiteral("settings"), QString(), QStringLiteral("FILE"));

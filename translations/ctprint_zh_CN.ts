@@ -2,13 +2,6 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_CN">
 <context>
-    <name>CupsModule</name>
-    <message>
-        <source>CUPS printing</source>
-        <translation>CUPS 打印模块</translation>
-    </message>
-</context>
-<context>
     <name>CupsPrinterTarget</name>
     <message>
         <source>the CUPS default printer</source>
@@ -56,6 +49,10 @@
     <message>
         <source>paper present (status %1)</source>
         <translation>有纸（状态 %1）</translation>
+    </message>
+    <message>
+        <source>not asked: the connection to the printer is one-way</source>
+        <translation>未询问：与打印机的连接是单向的</translation>
     </message>
 </context>
 <context>
@@ -164,8 +161,8 @@
 <context>
     <name>PrintTargetFactory</name>
     <message>
-        <source>CUPS printing, which cannot be loaded</source>
-        <translation>加载不了的 CUPS 打印模块</translation>
+        <source>%1, which cannot be loaded</source>
+        <translation>加载不了的 %1</translation>
     </message>
 </context>
 <context>
@@ -242,6 +239,10 @@
         <source>the connection was closed</source>
         <translation>连接已被关闭</translation>
     </message>
+    <message>
+        <source>Printer/Device &quot;%1&quot; names a printer installed in Windows, which only the desk on Windows can print on: here name the receipt printer&apos;s device (/dev/usb/lp0) or its network address (socket://HOST)</source>
+        <translation>Printer/Device“%1”指的是 Windows 中安装的打印机，只有 Windows 上的本软件才能用它打印：这里请填写小票打印机的设备（/dev/usb/lp0）或网络地址（socket://HOST）</translation>
+    </message>
 </context>
 <context>
     <name>RasterJobSurface</name>
@@ -299,6 +300,28 @@
     <message>
         <source>Printer/Cut in the settings file &quot;%1&quot; is none, partial or full, not &quot;%2&quot;</source>
         <translation>设置文件“%1”中的 Printer/Cut 只能是 none、partial 或 full，不能是“%2”，请联系管理员改正</translation>
+    </message>
+</context>
+<context>
+    <name>SpoolerJobSurface</name>
+    <message>
+        <source>the spooler refused the job</source>
+        <translation>打印后台程序拒绝了该作业</translation>
+    </message>
+    <message>
+        <source>The printer %1 did not take the receipt: %2</source>
+        <translation>打印机%1没有接收这张小票，请检查打印机后再试（%2）</translation>
+    </message>
+</context>
+<context>
+    <name>SpoolerPrinterTarget</name>
+    <message>
+        <source>the Windows default printer</source>
+        <translation>Windows 默认打印机</translation>
+    </message>
+    <message>
+        <source>the Windows printer %1</source>
+        <translation>Windows 打印机 %1</translation>
     </message>
 </context>
 <context>
@@ -371,6 +394,17 @@
     <message>
         <source>Tickets are still issued, but close the desk soon, run ctprint-admin check and restore the database from its last backup</source>
         <translation>现在仍可出票，但请尽快关闭本程序，并请管理员运行 ctprint-admin check，用最近的备份恢复数据库</translation>
+    </message>
+</context>
+<context>
+    <name>SystemPrinterModule</name>
+    <message>
+        <source>Windows printing</source>
+        <translation>Windows 打印模块</translation>
+    </message>
+    <message>
+        <source>CUPS printing</source>
+        <translation>CUPS 打印模块</translation>
     </message>
 </context>
 <context>

@@ -6,7 +6,7 @@
 #include "platform/ByteChannel.h"
 
 #include "platform/BoundedWait.h"
-
+#include "platform/windows/SpoolerChannel.h"
 #include "platform/windows/SystemError.h"
 
 #include <QDir>
@@ -38,6 +38,8 @@ struct Channel
     // read, as a connection that was reset no longer tells it.
     bool countsAcknowledged = false;
     qint64 acknowledged = 0;
+    // A printer installed in Windows, spoken to through its spooler.
+    std::unique_ptr<SpoolerJob> spooler;
 };
 
 Channel& channelOf(qintptr handle)
@@ -352,7 +354,9 @@ std::unique_ptr<ByteChannel> ByteChannel::openFile(const QString& path)
     // A FIFO has no Windows form: a file is a serial port or a plain file.
     auto channel = std::make_unique<Channel>();
     bool canRead = false;
-    if (const std::optional<QString> device = deviceName(path)) {
+    if (const std::optional<QString> printer = spoolerPrinterName(path)) {
+        channel->spooler = std::make_unique<SpoolerJob>(*printer);
+    } else if (const std::optional<QString> device = deviceName(path)) {
         channel->file = openSerialPort(*device, canRead);
         channel->serialPort = true;
     } else {
@@ -439,6 +443,9 @@ ByteChannel::Transfer ByteChannel::write(const char* data, qint64 size)
     if (channel.socket != INVALID_SOCKET) {
         return socketTransferOf(::send(channel.socket, data, chunk, 0), false);
     }
+    if (channel.spooler) {
+        return channel.spooler->write(data, size);
+    }
     // A write that timed out is a success with what it moved.
     DWORD count = 0;
     if (!WriteFile(channel.file, data, DWORD(chunk), &count, nullptr)) {
@@ -453,12 +460,17 @@ void ByteChannel::closeWriting()
     Channel& channel = channelOf(m_handle);
     if (channel.socket != INVALID_SOCKET) {
         ::shutdown(channel.socket, SD_SEND);
+    } else if (channel.spooler) {
+        channel.spooler->end();
     }
 }
 
 QString ByteChannel::connectionError() const
 {
     const Channel& channel = channelOf(m_handle);
+    if (channel.spooler) {
+        return channel.spooler->failure();
+    }
     if (channel.socket == INVALID_SOCKET) {
         return {};
     }

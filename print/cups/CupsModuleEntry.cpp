@@ -1,4 +1,4 @@
-#include "print/CupsModule.h"
+#include "print/SystemPrinterModule.h"
 #include "print/cups/CupsPrinterTarget.h"
 
 namespace {
@@ -7,11 +7,11 @@ std::unique_ptr<PrintTarget> createTarget()
     return std::make_unique<CupsPrinterTarget>();
 }
 
-const CupsModule module{createTarget};
+const SystemPrinterModule module{createTarget};
 } // namespace
 
 // The one symbol the program looks up in the module.
-extern "C" Q_DECL_EXPORT const CupsModule* ctprint_cups_module()
+extern "C" Q_DECL_EXPORT const SystemPrinterModule* ctprint_cups_module()
 {
     return &module;
 }

@@ -1,6 +1,6 @@
 #include "core/Error.h"
 #include "core/ModuleLibrary.h"
-#include "print/CupsModule.h"
+#include "print/SystemPrinterModule.h"
 #include "store/PostgresModule.h"
 
 #include <QCoreApplication>
@@ -55,7 +55,9 @@ private slots:
         DatabaseConfig config;
         config.backend = u"postgresql"_qs;
         QVERIFY(postgresModule().createStore(config) != nullptr);
-        QVERIFY(cupsModule().createTarget() != nullptr);
+        // Linux prints on the system's printer through CUPS.
+        QCOMPARE(moduleFileName(systemPrinterModuleName()), u"libctprint-cups.so"_qs);
+        QCOMPARE(systemPrinterModule().createTarget()->describe(), u"the CUPS default printer"_qs);
     }
 };
 

@@ -26,7 +26,7 @@ MAY_INCLUDE = {
     "bench": {"core", "store", "gui", "widgets", "print", "receipts", "desk", "stats"},
 }
 # The modules, loaded at run time: each may include its own folder and what its parent may.
-MODULES = {"store/sqlcipher", "store/postgres", "print/cups"}
+MODULES = {"store/sqlcipher", "store/postgres", "print/cups", "print/spooler"}
 # Folders that may include a module's folder: they link the modules to measure or test them.
 MODULE_USERS = {"bench", "tests"}
 # The system's calls behind small interfaces, which every folder may include.

@@ -280,6 +280,7 @@ private slots:
     void networkPrinterGetsTheDeviceJob();
     void paperStatus_data();
     void paperStatus();
+    void oneWayPrinterIsNotAsked();
     void unreachablePrinter_data();
     void unreachablePrinter();
     void printerStopsPartWay_data();
@@ -528,6 +529,19 @@ void TestPrintEscpos::paperStatus()
     }
 }
 
+void TestPrintEscpos::oneWayPrinterIsNotAsked()
+{
+    // A plain file stands for a one-way port: it gets the receipt and no status request, and the
+    // paper status says why there is none.
+    QTemporaryDir dir;
+    const QString file = dir.filePath(u"lp0"_qs);
+    QVERIFY(QFile(file).open(QIODevice::WriteOnly));
+    PrinterLineDevice device(createPrintTarget(printerAt(file)));
+    printTicketReceipt(device, Shop, Ticket);
+    QCOMPARE(device.target().paperStatus(), u"not asked: the connection to the printer is one-way"_qs);
+    QCOMPARE(fileBytes(file), ticketJob());
+}
+
 void TestPrintEscpos::unreachablePrinter_data()
 {
     QTest::addColumn<QString>("device");
@@ -539,6 +553,8 @@ void TestPrintEscpos::unreachablePrinter_data()
     QTest::newRow("no permission") << u"denied"_qs << u"must be in the lp group"_qs;
     QTest::newRow("FIFO nobody reads") << u"fifo"_qs << u"is not connected"_qs;
     QTest::newRow("bad address") << u"socket://printer:port"_qs << u"is no network printer's address"_qs;
+    QTest::newRow("printer installed in Windows")
+        << u"printer:POS-58"_qs << u"names a printer installed in Windows, which only the desk on Windows"_qs;
 }
 
 void TestPrintEscpos::unreachablePrinter()
