@@ -199,7 +199,7 @@ void TestDeskReceipt::pdfReceiptReadsBack()
     QVERIFY2(qAbs(page.height() - 841.9) < 0.5, qPrintable(QString::number(page.height())));
 
     // The Chinese glyphs come from a Chinese font, not as boxes from the Latin one.
-    const QString fonts = PdfTools::run(u"pdffonts"_qs, {files.first()});
+    const QString fonts = PdfTools::run(u"pdffonts"_qs, {HostTools::path(files.first())});
     QVERIFY2(fonts.contains(u"WenQuanYi"_qs), qPrintable(fonts));
 }
 

@@ -3,7 +3,9 @@
 #include "print/PdfFileTarget.h"
 #include "print/PrintTargetFactory.h"
 #include "print/PrinterLineDevice.h"
+#ifndef Q_OS_WIN
 #include "print/cups/CupsPrinterTarget.h"
+#endif
 #include "support/PdfTools.h"
 
 #include <QDir>
@@ -186,8 +188,11 @@ void TestPrintPdffile::factoryChoosesByFolder()
     PrinterConfig config;
     config.pdfDirectory = dir.path();
     QVERIFY(dynamic_cast<PdfFileTarget*>(createPrintTarget(config).get()));
+#ifndef Q_OS_WIN
+    // Without a folder, CUPS; Windows' spooler target is checked with the spooler.
     config.pdfDirectory.clear();
     QVERIFY(dynamic_cast<CupsPrinterTarget*>(createPrintTarget(config).get()));
+#endif
 }
 
 QTEST_MAIN(TestPrintPdffile)

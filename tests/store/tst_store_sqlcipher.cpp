@@ -9,6 +9,7 @@
 #include "support/ErrorOf.h"
 #include "support/FileBytes.h"
 #include "support/KeyedSqlite.h"
+#include "support/PrivateSettings.h"
 #include "support/StoreShortcuts.h"
 
 #include <QDir>
@@ -120,7 +121,8 @@ void TestStoreSqlcipher::openConnectionFails_data()
             << u"database"_qs << QString() << u"No database password is set (Database/Password)"_qs << early;
         QTest::newRow(qPrintable(u"missing file"_qs + how))
             << u"none"_qs << Key
-            << u"The database file \"PATH\" does not exist; ctprint-admin init creates it (unable to open "
+            << u"The database file \"NATIVE_PATH\" does not exist; ctprint-admin init creates it (unable to "
+               u"open "
                u"database file)"_qs
             << early;
         QTest::newRow(qPrintable(u"not a database"_qs + how)) << u"text"_qs << Key << WrongKey << early;
@@ -133,7 +135,8 @@ void TestStoreSqlcipher::openConnectionFails()
     QFETCH(QString, password);
     QFETCH(QString, expected);
     QFETCH(bool, startedEarly);
-    expected.replace(u"PATH"_qs, m_path);
+    // The path as the machine writes it where the file is missing, as given elsewhere.
+    expected.replace(u"NATIVE_PATH"_qs, QDir::toNativeSeparators(m_path)).replace(u"PATH"_qs, m_path);
     if (fileContent == u"database"_qs) {
         SqlCipherFile::createDatabase(configFor(m_path));
         appendTicket(SqlCipherStore(configFor(m_path)), ticket(u"AB123"_qs));
@@ -157,6 +160,7 @@ void TestStoreSqlcipher::openConnectionFails()
 
 void TestStoreSqlcipher::untrustedSettingsPasswordIsNotUsed()
 {
+    SKIP_UNLESS_SETTINGS_CAN_BE_PRIVATE();
     const QString settingsPath = m_dir->filePath(u"ctprint.ini"_qs);
     Settings settings(settingsPath);
     settings.setValue(SettingsKey::DatabasePassword, Key);
