@@ -8,6 +8,7 @@
 #include "store/sqlcipher/SqlCipherStore.h"
 #include "support/ErrorOf.h"
 #include "support/FileBytes.h"
+#include "support/HostTools.h"
 #include "support/KeyedSqlite.h"
 #include "support/PrivateSettings.h"
 #include "support/StoreShortcuts.h"
@@ -307,6 +308,7 @@ void TestStoreSqlcipher::anotherConnectionKeepsThisProcesssLocks()
         SqlCipherStore(configFor(m_path)).openConnection();
     }
     QProcess other;
+    SKIP_WHERE_HOST_TOOLS_CANNOT_BE_WAITED_FOR();
     other.start(u"sqlcipher"_qs, {m_path});
     other.write("PRAGMA key = '" + Key.toUtf8() + "';\nSELECT count(*) FROM xiaoshou;\n");
     other.closeWriteChannel();
@@ -337,7 +339,7 @@ void TestStoreSqlcipher::ticketTableProblems()
     QFETCH(QString, schema);
     QFETCH(QString, sqliteText);
     const QString expected = u"The database \"%1\" has no ticket table the desk can use; ctprint-admin check "
-                             u"says what is wrong (%2)"_qs.arg(m_path, sqliteText);
+                             u"says what is wrong (%2)"_qs.arg(QDir::toNativeSeparators(m_path), sqliteText);
     RawDatabase(m_path).execute(schema);
     SqlCipherStore store(configFor(m_path));
     store.openConnection();
@@ -457,6 +459,7 @@ void TestStoreSqlcipher::dayQueryMatchesLikeScan()
 
 void TestStoreSqlcipher::fileIsUnreadableWithoutKey()
 {
+    SKIP_WHERE_HOST_TOOLS_CANNOT_BE_WAITED_FOR();
     SqlCipherFile::createDatabase(configFor(m_path));
     {
         SqlCipherStore store(configFor(m_path));

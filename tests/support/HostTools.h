@@ -60,4 +60,21 @@ inline QString path(const QString& path)
     return path;
 }
 
+// Under Wine, QProcess starts the Linux tools but does not see them finish.
+inline bool cannotBeWaitedFor()
+{
+#ifdef Q_OS_WIN
+    return wineUnixFileName() != nullptr;
+#else
+    return false;
+#endif
+}
+
 } // namespace HostTools
+
+#define SKIP_WHERE_HOST_TOOLS_CANNOT_BE_WAITED_FOR()                                                         \
+    do {                                                                                                     \
+        if (HostTools::cannotBeWaitedFor()) {                                                                \
+            QSKIP("under Wine, QProcess does not see the build machine's Linux tools finish");               \
+        }                                                                                                    \
+    } while (false)
