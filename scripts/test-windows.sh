@@ -2,21 +2,23 @@
 # The Windows pass: cross-builds the programs and the test suites that need no Linux service
 # (scripts/build-windows.sh --tests) and runs them with CTest under Wine, in a Wine prefix of its
 # own, with the Chinese code page a hotel's Windows has.
-# Usage: test-windows.sh              builds the toolchain first when it is not cached (an hour+)
-#        test-windows.sh --if-ready   exits with 77, saying why, when the toolchain is not cached
+# Usage: test-windows.sh           builds the toolchain first when it is not cached (an hour+)
+#        test-windows.sh --check   only says whether the toolchain is cached: exit 0, or 77 and why
 #   CTPRINT_WINDOWS_CACHE  where the toolchains are kept (as for scripts/windows/toolchain.sh)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/build-windows/tests
 
-if [ "${1:-}" = --if-ready ]; then
-    # The cache's key as scripts/windows/toolchain.sh makes it: a hash of its recipe.
+if [ "${1:-}" = --check ]; then
+    # The cache's key as scripts/windows/toolchain.sh makes it: a hash of its recipe. Asking
+    # toolchain.sh itself would build the toolchain when it is missing.
     recipe=$(cat "$root/scripts/windows/toolchain.sh" "$root/scripts/windows/mingw.cmake" | sha256sum | cut -c1-16)
     prefix=${CTPRINT_WINDOWS_CACHE:-/var/cache/ctprint-windows}/toolchain-$recipe
     if [ ! -f "$prefix/.complete" ]; then
-        echo "no Windows toolchain in $prefix"
+        echo "no cross toolchain in $prefix"
         exit 77
     fi
+    exit 0
 fi
 
 export DEBIAN_FRONTEND=noninteractive
