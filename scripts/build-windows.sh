@@ -2,10 +2,14 @@
 # Cross-builds the Windows desk: the toolchain once (scripts/windows/toolchain.sh, cached), then the
 # programs in build-windows/build, then the portable folder build-windows/ctprint with every DLL the
 # programs need (found by reading their imports), zipped as build-windows/ctprint-VERSION-windows.zip.
-# Usage: build-windows.sh
+# Usage: build-windows.sh           the programs, the folder and the zip
+#        build-windows.sh --tests   the programs and the test suites in build-windows/tests, for
+#                                   CTest to run under Wine (scripts/test-windows.sh)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=$root/build-windows
+tests=
+[ "${1:-}" = --tests ] && tests=yes
 # The compilers also when the toolchain comes from the cache.
 DEBIAN_FRONTEND=noninteractive apt-get -o Dpkg::Use-Pty=0 -q install -y --no-install-recommends \
     g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 cmake ninja-build pkg-config zip \
@@ -16,9 +20,18 @@ export CTPRINT_WINDOWS_PREFIX=$prefix
 export PKG_CONFIG_LIBDIR=$prefix/lib/pkgconfig
 mingw_runtime=(/usr/lib/gcc/x86_64-w64-mingw32/*-posix /usr/x86_64-w64-mingw32/lib)
 
-cmake -S "$root" -B "$out/build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/scripts/windows/mingw.cmake" \
-    -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH="$prefix" -DBUILD_TESTING=OFF \
-    -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake >/dev/null
+configure() {
+    cmake -S "$root" -B "$1" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/scripts/windows/mingw.cmake" \
+        -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH="$prefix" \
+        -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake "${@:2}" >/dev/null
+}
+if [ -n "$tests" ]; then
+    # Apart from the folder's build, whose bin/ is copied whole.
+    configure "$out/tests" -DBUILD_TESTING=ON -DCMAKE_CROSSCOMPILING_EMULATOR=wine
+    cmake --build "$out/tests"
+    exit 0
+fi
+configure "$out/build" -DBUILD_TESTING=OFF
 cmake --build "$out/build"
 
 # The folder a hotel copies: the programs, the house's libraries and modules, and what they import.

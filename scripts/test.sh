@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the program and its Debian package, starts the servers the tests
-# need (a display, CUPS with a 58 mm receipt queue, PostgreSQL) and runs every test with CTest. The
+# need (a display, CUPS with a 58 mm receipt queue, PostgreSQL) and runs every test with CTest, then
+# once more under the sanitizers, then the Windows suites under Wine (scripts/test-windows.sh). The
 # servers are stopped at exit.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -79,6 +80,23 @@ if [ "${CTPRINT_SANITIZE:-1}" = 1 ]; then
         UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
         ctest --test-dir "$sanitized" --output-on-failure --timeout 900 || failed+=("$sanitized")
 fi
+
+# The Windows pass last: it needs none of the services, and it takes minutes to cross-build, so the
+# Linux runs report first. It runs where the cross toolchain is cached; CTPRINT_WINDOWS=build builds
+# the toolchain first (an hour and more), CTPRINT_WINDOWS=0 leaves the pass out.
+windows_note=
+case "${CTPRINT_WINDOWS:-1}" in
+0) windows_note="Windows pass skipped: CTPRINT_WINDOWS=0" ;;
+build) bash "$root/scripts/test-windows.sh" || failed+=("$root/build-windows/tests (Windows, under Wine)") ;;
+*)
+    if reason=$(bash "$root/scripts/test-windows.sh" --check); then
+        bash "$root/scripts/test-windows.sh" || failed+=("$root/build-windows/tests (Windows, under Wine)")
+    else
+        windows_note="Windows pass skipped: $reason (run CTPRINT_WINDOWS=build bash scripts/test.sh or bash scripts/build-windows.sh once to build the toolchain)"
+    fi
+    ;;
+esac
+[ -z "$windows_note" ] || echo "$windows_note" >&2
 if [ ${#failed[@]} -gt 0 ]; then
     echo "Tests failed in: ${failed[*]} (their lists are above)" >&2
     exit 1

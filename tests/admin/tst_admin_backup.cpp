@@ -1,6 +1,7 @@
 // `ctprint-admin backup`, run as the real program while another desk process issues tickets.
 
 #include "AdminFixture.h"
+#include "support/PrivateSettings.h"
 #include "support/StoreShortcuts.h"
 
 #include "support/FileBytes.h"
@@ -51,6 +52,7 @@ class TestAdminBackup : public QObject
     Q_OBJECT
 
 private slots:
+    void init() { SKIP_UNLESS_SETTINGS_CAN_BE_PRIVATE(); }
     void copyWhileAnotherDeskIssues();
     void neverReplacesAFile_data();
     void neverReplacesAFile();

@@ -1,6 +1,7 @@
 // `ctprint-admin check`, run as the real program on a healthy database and on damaged ones.
 
 #include "AdminFixture.h"
+#include "support/PrivateSettings.h"
 #include "support/StoreShortcuts.h"
 
 #include "support/KeyedSqlite.h"
@@ -40,6 +41,7 @@ class TestAdminCheck : public QObject
     Q_OBJECT
 
 private slots:
+    void init() { SKIP_UNLESS_SETTINGS_CAN_BE_PRIVATE(); }
     void healthyDatabasePasses();
     void eachFaultFailsWithItsReason_data();
     void eachFaultFailsWithItsReason();

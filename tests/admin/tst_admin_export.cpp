@@ -1,6 +1,7 @@
 // `ctprint-admin export`, run as the real program and read back by Python's csv module.
 
 #include "AdminFixture.h"
+#include "support/PrivateSettings.h"
 #include "support/StoreShortcuts.h"
 
 #include "support/CsvReadBack.h"
@@ -13,8 +14,10 @@
 #include <QFile>
 #include <QTest>
 
+#ifndef Q_OS_WIN
 #include <sys/resource.h>
 #include <sys/stat.h>
+#endif
 
 namespace {
 const QByteArray Bom = "\xEF\xBB\xBF";
@@ -41,6 +44,7 @@ class TestAdminExport : public QObject
     Q_OBJECT
 
 private slots:
+    void init() { SKIP_UNLESS_SETTINGS_CAN_BE_PRIVATE(); }
     void valuesReadBackAsStored_data();
     void valuesReadBackAsStored();
     void byteOrderMarkAndLineEnds();
@@ -230,12 +234,15 @@ void TestAdminExport::outputFileIsNewUnlessForced()
     } else {
         QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{u"tickets.csv"_qs});
         QCOMPARE(platesOf(readCsvWithPython(csv)), (QStringList{u"京A1"_qs, u"京A2"_qs}));
-        // The rights any new file of the user gets, not the owner-only ones of its temporary name.
+#ifndef Q_OS_WIN
+        // The rights any new file of the user gets, not the owner-only ones of its temporary name
+        // (on Windows the folder's inherited access control list gives them).
         const mode_t mask = umask(0);
         umask(mask);
         struct stat written = {};
         QCOMPARE(stat(QFile::encodeName(csv).constData(), &written), 0);
         QCOMPARE(written.st_mode & 0777, 0666 & ~mask);
+#endif
     }
 }
 
@@ -304,6 +311,8 @@ void TestAdminExport::millionTicketsInBoundedMemory()
     const AdminRun run = f.run({u"export"_qs, u"--date"_qs, u"%"_qs, u"--output"_qs, csv});
 
     QCOMPARE(run.exitCode, 0);
+#ifndef Q_OS_WIN
+    // The finished children's peak is POSIX's to tell; the export itself is checked everywhere.
     rusage children{};
     QCOMPARE(getrusage(RUSAGE_CHILDREN, &children), 0);
     qInfo("peak resident memory of the tool: %ld kB", children.ru_maxrss);
@@ -311,6 +320,9 @@ void TestAdminExport::millionTicketsInBoundedMemory()
     // AddressSanitizer's shadow memory and quarantine would say nothing about the tool's own use.
     QVERIFY2(children.ru_maxrss < BoundKilobytes,
              qPrintable(QStringLiteral("peak %1 kB").arg(children.ru_maxrss)));
+#endif
+#else
+    Q_UNUSED(BoundKilobytes)
 #endif
     QFile file(csv);
     QVERIFY(file.open(QIODevice::ReadOnly));

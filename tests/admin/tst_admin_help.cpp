@@ -2,6 +2,7 @@
 // help and the README's settings table, whatever commands and options there are.
 
 #include "AdminFixture.h"
+#include "support/PrivateSettings.h"
 
 #include "support/FileBytes.h"
 
@@ -276,6 +277,7 @@ void TestAdminHelp::wrongLineShowsTheUsage()
     QFETCH(QStringList, arguments);
     QFETCH(QString, message);
     QFETCH(QString, command);
+    SKIP_UNLESS_SETTINGS_CAN_BE_PRIVATE();
     const AdminFixture f;
     const QString folder = f.dir.filePath(u"out"_qs);
     QVERIFY(QDir().mkdir(folder));

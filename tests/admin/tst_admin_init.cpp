@@ -6,6 +6,7 @@
 #include "store/TicketStoreFactory.h"
 #include "support/AdminRun.h"
 #include "support/KeyedSqlite.h"
+#include "support/PrivateSettings.h"
 #include "support/StoreShortcuts.h"
 
 #include <QDir>
@@ -77,6 +78,7 @@ private:
 
 void TestAdminInit::init()
 {
+    SKIP_UNLESS_SETTINGS_CAN_BE_PRIVATE();
     m_dir = std::make_unique<QTemporaryDir>();
     m_settingsPath = m_dir->filePath(u"ctprint.ini"_qs);
     m_databasePath = m_dir->filePath(u"data.db"_qs);

@@ -1,6 +1,7 @@
 // `ctprint-admin password`, run as the real program, also killed at random moments.
 
 #include "AdminFixture.h"
+#include "support/PrivateSettings.h"
 #include "support/StoreShortcuts.h"
 
 #include "support/ErrorOf.h"
@@ -53,6 +54,7 @@ class TestAdminPassword : public QObject
     Q_OBJECT
 
 private slots:
+    void init() { SKIP_UNLESS_SETTINGS_CAN_BE_PRIVATE(); }
     void rekeysAndStoresTheNewPassword_data();
     void rekeysAndStoresTheNewPassword();
     void refusesWhileAnotherProgramHoldsTheDatabase();

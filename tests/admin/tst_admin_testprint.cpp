@@ -2,6 +2,7 @@
 // name, the report says where, a failure is one line and a non-zero exit, and nothing is stored.
 
 #include "AdminFixture.h"
+#include "support/PrivateSettings.h"
 #include "support/StoreShortcuts.h"
 
 #include "support/EscPosDecoder.h"
@@ -23,6 +24,7 @@ class TestAdminTestprint : public QObject
     Q_OBJECT
 
 private slots:
+    void init() { SKIP_UNLESS_SETTINGS_CAN_BE_PRIVATE(); }
     void pdfFolder();
     void receiptPrinter();
     void cupsDefaultPrinter();

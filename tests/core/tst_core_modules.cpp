@@ -2,6 +2,7 @@
 #include "core/ModuleLibrary.h"
 #include "print/SystemPrinterModule.h"
 #include "store/PostgresModule.h"
+#include "store/SqlCipherModule.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -20,11 +21,15 @@ private slots:
         QTest::addColumn<QByteArray>("name");
         QTest::addColumn<QString>("reason");
         QTest::newRow("not installed")
-            << QByteArray("nothing") << u"libctprint-nothing.so is not installed"_qs;
+            << QByteArray("nothing") << moduleFileName("nothing") + u" is not installed"_qs;
         QTest::newRow("no such entry")
-            << QByteArray("noentry") << u"libctprint-noentry.so has no entry point ctprint_noentry_module"_qs;
+            << QByteArray("noentry")
+            << moduleFileName("noentry") + u" has no entry point ctprint_noentry_module"_qs;
+#ifndef Q_OS_WIN
+        // Windows maps a program as a library: what it lacks there is the entry point, as above.
         QTest::newRow("not a library")
             << QByteArray("notalibrary") << u"cannot dynamically load position-independent executable"_qs;
+#endif
     }
     void unusableModule()
     {
@@ -35,7 +40,7 @@ private slots:
         const QString folder = QCoreApplication::applicationDirPath() + QLatin1Char('/');
         const QString planted = folder + moduleFileName(name.constData());
         if (name == "noentry") {
-            QVERIFY(QFile::copy(folder + moduleFileName("postgres"), planted));
+            QVERIFY(QFile::copy(folder + moduleFileName("sqlcipher"), planted));
         } else if (name == "notalibrary") {
             QVERIFY(QFile::copy(folder + u"ctprint"_qs, planted));
         }
@@ -52,12 +57,19 @@ private slots:
 
     void modulesBesideTheExecutable()
     {
+#ifdef Q_OS_WIN
+        // The Windows build has no libpqxx; it prints on the system's printer through the spooler.
+        QVERIFY(sqlCipherModule().createStore(DatabaseConfig()) != nullptr);
+        QCOMPARE(moduleFileName(systemPrinterModuleName()), u"ctprint-spooler.dll"_qs);
+        QCOMPARE(systemPrinterModule().createTarget()->describe(), u"the Windows default printer"_qs);
+#else
         DatabaseConfig config;
         config.backend = u"postgresql"_qs;
         QVERIFY(postgresModule().createStore(config) != nullptr);
         // Linux prints on the system's printer through CUPS.
         QCOMPARE(moduleFileName(systemPrinterModuleName()), u"libctprint-cups.so"_qs);
         QCOMPARE(systemPrinterModule().createTarget()->describe(), u"the CUPS default printer"_qs);
+#endif
     }
 };
 

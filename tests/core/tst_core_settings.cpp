@@ -1,15 +1,18 @@
 #include "core/Settings.h"
 #include "core/SystemLayout.h"
 #include "gui/ErrorBox.h"
+#include "support/PrivateSettings.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
+#ifndef Q_OS_WIN
 #include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 namespace {
 // An octal mode such as 0640 as Qt's permissions.
@@ -44,6 +47,7 @@ class TestCoreSettings : public QObject
 private slots:
     void newFileIsPrivate()
     {
+        SKIP_UNLESS_SETTINGS_CAN_BE_PRIVATE();
         QTemporaryDir dir;
         Settings settings(dir.filePath(u"ctprint.ini"_qs));
         QVERIFY(!settings.exists());
@@ -160,6 +164,11 @@ private slots:
     {
         QFETCH(int, mode);
         QFETCH(bool, trusted);
+#ifdef Q_OS_WIN
+        Q_UNUSED(mode)
+        Q_UNUSED(trusted)
+        QSKIP("POSIX owners, groups and modes; Windows grants by access control lists");
+#else
         const group* desk = getgrnam(SystemLayout::Group.toLatin1().constData());
         if (geteuid() != 0 || desk == nullptr) {
             QSKIP("needs root and the group ctprint");
@@ -174,6 +183,7 @@ private slots:
         const DatabaseConfig config = settings.databaseConfig();
         QCOMPARE(config.password, trusted ? u"123456"_qs : QString());
         QCOMPARE(config.problem.isEmpty(), trusted);
+#endif
     }
 
     void defaultsAndRelativePaths()

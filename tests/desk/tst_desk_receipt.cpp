@@ -190,6 +190,7 @@ void TestDeskReceipt::pdfReceiptReadsBack()
 
     const QStringList files = receiptFiles(dir.path());
     QCOMPARE(files.size(), 1);
+    SKIP_WHERE_HOST_TOOLS_CANNOT_BE_WAITED_FOR();
     QCOMPARE(PdfTools::lines(files.first()), ticketPdfLines(ShopName, Ticket));
     QCOMPARE(PdfTools::pageCount(files.first()), 1);
 
@@ -199,7 +200,7 @@ void TestDeskReceipt::pdfReceiptReadsBack()
     QVERIFY2(qAbs(page.height() - 841.9) < 0.5, qPrintable(QString::number(page.height())));
 
     // The Chinese glyphs come from a Chinese font, not as boxes from the Latin one.
-    const QString fonts = PdfTools::run(u"pdffonts"_qs, {files.first()});
+    const QString fonts = PdfTools::run(u"pdffonts"_qs, {HostTools::path(files.first())});
     QVERIFY2(fonts.contains(u"WenQuanYi"_qs), qPrintable(fonts));
 }
 
@@ -212,6 +213,7 @@ void TestDeskReceipt::longShopNameWrapsWithinThePage()
 
     const QStringList files = receiptFiles(dir.path());
     QCOMPARE(files.size(), 1);
+    SKIP_WHERE_HOST_TOOLS_CANNOT_BE_WAITED_FOR();
     const QStringList lines = PdfTools::lines(files.first());
     const qsizetype titleLine = lines.indexOf(u"停车卷"_qs);
     QVERIFY2(titleLine >= 2, qPrintable(lines.join(u'\n')));
@@ -244,6 +246,7 @@ void TestDeskReceipt::receiptsGetFilesInPrintOrder()
 
     const QStringList files = receiptFiles(dir.path());
     QCOMPARE(files.size(), tickets.size());
+    SKIP_WHERE_HOST_TOOLS_CANNOT_BE_WAITED_FOR();
     for (qsizetype i = 0; i < files.size(); ++i) {
         QCOMPARE(PdfTools::lines(files[i]), ticketPdfLines(ShopName, tickets[i]));
     }

@@ -3,7 +3,9 @@
 #include "print/PdfFileTarget.h"
 #include "print/PrintTargetFactory.h"
 #include "print/PrinterLineDevice.h"
+#ifndef Q_OS_WIN
 #include "print/cups/CupsPrinterTarget.h"
+#endif
 #include "support/PdfTools.h"
 
 #include <QDir>
@@ -89,6 +91,7 @@ void TestPrintPdffile::filesSortInPrintOrder()
 
     const QStringList files = receiptFiles(dir.path());
     QCOMPARE(files.size(), plates.size());
+    SKIP_WHERE_HOST_TOOLS_CANNOT_BE_WAITED_FOR();
     for (qsizetype i = 0; i < files.size(); ++i) {
         QVERIFY2(files[i].startsWith(u"receipt-"_qs), qPrintable(files[i]));
         QCOMPARE(PdfTools::text(dir.filePath(files[i])).trimmed(), plates[i]);
@@ -114,6 +117,7 @@ void TestPrintPdffile::sameTimeNeverOverwrites()
     const QStringList files = receiptFiles(dir.path());
     QCOMPARE(files.size(), lines.size());
     QVERIFY2(files.first().startsWith(u"receipt-20240501T083000.000Z-"_qs), qPrintable(files.first()));
+    SKIP_WHERE_HOST_TOOLS_CANNOT_BE_WAITED_FOR();
     for (qsizetype i = 0; i < files.size(); ++i) {
         QCOMPARE(PdfTools::text(dir.filePath(files[i])).trimmed(), lines[i]);
     }
@@ -144,6 +148,7 @@ void TestPrintPdffile::missingFolderIsCreated()
 
     const QStringList files = receiptFiles(folder);
     QCOMPARE(files.size(), 1);
+    SKIP_WHERE_HOST_TOOLS_CANNOT_BE_WAITED_FOR();
     QCOMPARE(PdfTools::text(QDir(folder).filePath(files.first())).trimmed(), u"停车卷"_qs);
 }
 
@@ -155,8 +160,11 @@ void TestPrintPdffile::unusableFolderFailsAtOpen_data()
     // A file stands where the folder should be, or the folder exists but takes no files (even
     // from root).
     QTest::newRow("file in the way") << u"blocker/receipts"_qs << u"Cannot create the receipt folder "_qs;
+#ifndef Q_OS_WIN
+    // Linux's /proc takes no files, whoever writes; Windows has no such folder.
     QTest::newRow("read-only folder")
         << u"/proc/self"_qs << u"Cannot write receipts to the folder \"/proc/self\": "_qs;
+#endif
 }
 
 void TestPrintPdffile::unusableFolderFailsAtOpen()
@@ -186,8 +194,11 @@ void TestPrintPdffile::factoryChoosesByFolder()
     PrinterConfig config;
     config.pdfDirectory = dir.path();
     QVERIFY(dynamic_cast<PdfFileTarget*>(createPrintTarget(config).get()));
+#ifndef Q_OS_WIN
+    // Without a folder, CUPS; Windows' spooler target is checked with the spooler.
     config.pdfDirectory.clear();
     QVERIFY(dynamic_cast<CupsPrinterTarget*>(createPrintTarget(config).get()));
+#endif
 }
 
 QTEST_MAIN(TestPrintPdffile)

@@ -70,6 +70,7 @@ void TestPrintTestpage::pdfPageReadsBack()
     const QStringList pdfs = QDir(dir.path()).entryList({u"*.pdf"_qs});
     QCOMPARE(pdfs.size(), 1);
     const QString pdf = dir.filePath(pdfs.first());
+    SKIP_WHERE_HOST_TOOLS_CANNOT_BE_WAITED_FOR();
     const QStringList lines = PdfTools::lines(pdf);
     const int width = PdfFileTarget::receiptPageLayout().paintRectPixels(PdfJobSurface::Resolution).width();
     // The folder's name is wrapped wherever the paper ends.
@@ -148,6 +149,7 @@ void TestPrintTestpage::receiptPrinterPageReadsBack()
     if (!hasOcr()) {
         QSKIP("tesseract is not installed (tesseract-ocr, tesseract-ocr-chi-sim)");
     }
+    SKIP_WHERE_HOST_TOOLS_CANNOT_BE_WAITED_FOR();
     QTemporaryDir dir;
     const QString read = ocrLines(printed.image, dir.path(), u"eng"_qs).join(QString());
     for (const QString& expected :

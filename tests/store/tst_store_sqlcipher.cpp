@@ -8,7 +8,9 @@
 #include "store/sqlcipher/SqlCipherStore.h"
 #include "support/ErrorOf.h"
 #include "support/FileBytes.h"
+#include "support/HostTools.h"
 #include "support/KeyedSqlite.h"
+#include "support/PrivateSettings.h"
 #include "support/StoreShortcuts.h"
 
 #include <QDir>
@@ -120,7 +122,8 @@ void TestStoreSqlcipher::openConnectionFails_data()
             << u"database"_qs << QString() << u"No database password is set (Database/Password)"_qs << early;
         QTest::newRow(qPrintable(u"missing file"_qs + how))
             << u"none"_qs << Key
-            << u"The database file \"PATH\" does not exist; ctprint-admin init creates it (unable to open "
+            << u"The database file \"NATIVE_PATH\" does not exist; ctprint-admin init creates it (unable to "
+               u"open "
                u"database file)"_qs
             << early;
         QTest::newRow(qPrintable(u"not a database"_qs + how)) << u"text"_qs << Key << WrongKey << early;
@@ -133,7 +136,8 @@ void TestStoreSqlcipher::openConnectionFails()
     QFETCH(QString, password);
     QFETCH(QString, expected);
     QFETCH(bool, startedEarly);
-    expected.replace(u"PATH"_qs, m_path);
+    // The path as the machine writes it where the file is missing, as given elsewhere.
+    expected.replace(u"NATIVE_PATH"_qs, QDir::toNativeSeparators(m_path)).replace(u"PATH"_qs, m_path);
     if (fileContent == u"database"_qs) {
         SqlCipherFile::createDatabase(configFor(m_path));
         appendTicket(SqlCipherStore(configFor(m_path)), ticket(u"AB123"_qs));
@@ -157,6 +161,7 @@ void TestStoreSqlcipher::openConnectionFails()
 
 void TestStoreSqlcipher::untrustedSettingsPasswordIsNotUsed()
 {
+    SKIP_UNLESS_SETTINGS_CAN_BE_PRIVATE();
     const QString settingsPath = m_dir->filePath(u"ctprint.ini"_qs);
     Settings settings(settingsPath);
     settings.setValue(SettingsKey::DatabasePassword, Key);
@@ -303,6 +308,7 @@ void TestStoreSqlcipher::anotherConnectionKeepsThisProcesssLocks()
         SqlCipherStore(configFor(m_path)).openConnection();
     }
     QProcess other;
+    SKIP_WHERE_HOST_TOOLS_CANNOT_BE_WAITED_FOR();
     other.start(u"sqlcipher"_qs, {m_path});
     other.write("PRAGMA key = '" + Key.toUtf8() + "';\nSELECT count(*) FROM xiaoshou;\n");
     other.closeWriteChannel();
@@ -333,7 +339,7 @@ void TestStoreSqlcipher::ticketTableProblems()
     QFETCH(QString, schema);
     QFETCH(QString, sqliteText);
     const QString expected = u"The database \"%1\" has no ticket table the desk can use; ctprint-admin check "
-                             u"says what is wrong (%2)"_qs.arg(m_path, sqliteText);
+                             u"says what is wrong (%2)"_qs.arg(QDir::toNativeSeparators(m_path), sqliteText);
     RawDatabase(m_path).execute(schema);
     SqlCipherStore store(configFor(m_path));
     store.openConnection();
@@ -453,6 +459,7 @@ void TestStoreSqlcipher::dayQueryMatchesLikeScan()
 
 void TestStoreSqlcipher::fileIsUnreadableWithoutKey()
 {
+    SKIP_WHERE_HOST_TOOLS_CANNOT_BE_WAITED_FOR();
     SqlCipherFile::createDatabase(configFor(m_path));
     {
         SqlCipherStore store(configFor(m_path));

@@ -9,6 +9,12 @@ AdminRun runAdmin(const QStringList& arguments, const QString& program, const QB
     process.write(input);
     process.closeWriteChannel();
     process.waitForFinished(120000);
-    return AdminRun{process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-                    process.readAllStandardOutput(), process.readAllStandardError()};
+    QByteArray out = process.readAllStandardOutput();
+    QByteArray err = process.readAllStandardError();
+#ifdef Q_OS_WIN
+    // A console program's lines end in CR LF there.
+    out.replace("\r\n", "\n");
+    err.replace("\r\n", "\n");
+#endif
+    return AdminRun{process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, out, err};
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/HostTools.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QList>
@@ -14,7 +16,8 @@ inline QList<QStringList> readCsvWithPython(const QString& path)
                                       "with open(sys.argv[1], newline='', encoding='utf-8-sig') as f:\n"
                                       "    print(json.dumps(list(csv.reader(f, strict=True))))\n";
     QProcess python;
-    python.start(QStringLiteral("python3"), {QStringLiteral("-c"), QString::fromLatin1(script), path});
+    python.start(HostTools::program(QStringLiteral("python3")),
+                 {QStringLiteral("-c"), QString::fromLatin1(script), HostTools::path(path)});
     if (!python.waitForFinished(120000) || python.exitStatus() != QProcess::NormalExit ||
         python.exitCode() != 0) {
         return {};

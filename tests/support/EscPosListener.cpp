@@ -4,14 +4,33 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#ifdef Q_OS_WIN
+#include <winsock2.h>
+#else
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#endif
 
 #include <memory>
 
 namespace {
+#ifdef Q_OS_WIN
+using Descriptor = SOCKET;
+constexpr int NewSocketFlags = 0; // Winsock's sockets are not inherited by default
+#else
+using Descriptor = int;
+constexpr int NewSocketFlags = SOCK_CLOEXEC;
+#endif
+
+// Winsock's and POSIX's setsockopt differ only in the option's pointer type.
+template <typename Option>
+void setSocketOption(Descriptor descriptor, int level, int name, const Option& value)
+{
+    ::setsockopt(descriptor, level, name, reinterpret_cast<const char*>(&value), sizeof value);
+}
+
 constexpr char PaperPresent = 0x12;
 constexpr char PaperOut = 0x72;
 const QByteArray StatusRequest("\x10\x04\x04");
@@ -79,19 +98,24 @@ QString EscPosListener::refusingAddress()
     return socketAddress(port);
 }
 
-int EscPosListener::listeningSocket() const
+qintptr EscPosListener::listeningSocket() const
 {
+#ifdef Q_OS_WIN
+    // Qt starts Winsock only with its first socket engine.
+    WSADATA winsock;
+    ::WSAStartup(MAKEWORD(2, 2), &winsock);
+#endif
     // The receive buffer is set before listening, so that the connections' window scale fits it.
     // Small where the listener stops part-way, as a printer's few kilobytes, so that what its
     // kernel acknowledges stays near what it read.
-    const int descriptor = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const Descriptor descriptor = ::socket(AF_INET, SOCK_STREAM | NewSocketFlags, 0);
     const int buffer = m_behaviour == Behaviour::SlowLarge ? LargeReceiveBuffer
                        : m_behaviour == Behaviour::SlowSmall || m_behaviour == Behaviour::ResetAfter ||
                                m_behaviour == Behaviour::CloseAfter
                            ? SmallReceiveBuffer
                            : 0;
     if (buffer > 0) {
-        ::setsockopt(descriptor, SOL_SOCKET, SO_RCVBUF, &buffer, sizeof buffer);
+        setSocketOption(descriptor, SOL_SOCKET, SO_RCVBUF, buffer);
     }
     sockaddr_in local{};
     local.sin_family = AF_INET;
@@ -99,7 +123,7 @@ int EscPosListener::listeningSocket() const
     ::bind(descriptor, reinterpret_cast<const sockaddr*>(&local), sizeof local);
     // One connection fills a queue of no length; the kernel drops later connection requests.
     ::listen(descriptor, m_behaviour == Behaviour::NeverAccept ? 0 : 8);
-    return descriptor;
+    return qintptr(descriptor);
 }
 
 void EscPosListener::keep(const QByteArray& bytes)
@@ -191,7 +215,7 @@ void EscPosListener::serve(QTcpSocket* socket)
                 if (*readSoFar >= m_bytes) {
                     // Closed with no time to linger: a reset, whatever is unread.
                     const linger now{1, 0};
-                    ::setsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &now, sizeof now);
+                    setSocketOption(Descriptor(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, now);
                     socket->abort();
                 }
                 break;

@@ -52,7 +52,7 @@ protected:
     void run() override;
 
 private:
-    int listeningSocket() const;
+    qintptr listeningSocket() const;
     void serve(QTcpSocket* socket);
     void keep(const QByteArray& bytes);
 

@@ -2,6 +2,8 @@
 
 // Reading printed paper back with tesseract, for the printing tests.
 
+#include "support/HostTools.h"
+
 #include <QDir>
 #include <QImage>
 #include <QProcess>
@@ -11,7 +13,8 @@
 
 inline bool hasOcr()
 {
-    return !QStandardPaths::findExecutable(QStringLiteral("tesseract")).isEmpty();
+    const QString program = HostTools::program(QStringLiteral("tesseract"));
+    return QFileInfo(program).isAbsolute() || !QStandardPaths::findExecutable(program).isEmpty();
 }
 
 // The text tesseract reads on the paper, in these languages, its lines without blanks, blank ones
@@ -26,8 +29,9 @@ inline QStringList ocrLines(const QImage& paper, const QString& folder,
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("OMP_THREAD_LIMIT"), QStringLiteral("1"));
     tesseract.setProcessEnvironment(environment);
-    tesseract.start(QStringLiteral("tesseract"), {picture, QStringLiteral("stdout"), QStringLiteral("-l"),
-                                                  languages, QStringLiteral("--psm"), QStringLiteral("6")});
+    tesseract.start(HostTools::program(QStringLiteral("tesseract")),
+                    {HostTools::path(picture), QStringLiteral("stdout"), QStringLiteral("-l"), languages,
+                     QStringLiteral("--psm"), QStringLiteral("6")});
     tesseract.waitForFinished(60000);
     QStringList lines;
     for (const QString& line : QString::fromUtf8(tesseract.readAllStandardOutput()).split(u'\n')) {

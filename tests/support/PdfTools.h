@@ -2,6 +2,8 @@
 
 // Reading back printed PDFs with poppler-utils, for the printing tests.
 
+#include "support/HostTools.h"
+
 #include <QProcess>
 #include <QRectF>
 #include <QRegularExpression>
@@ -11,11 +13,12 @@
 
 namespace PdfTools {
 
-// Standard output of a poppler tool, or an empty text when it fails.
+// Standard output of a poppler tool, or an empty text when it fails. A file's path among the
+// arguments goes through HostTools::path.
 inline QString run(const QString& tool, const QStringList& arguments)
 {
     QProcess process;
-    process.start(tool, arguments);
+    process.start(HostTools::program(tool), arguments);
     if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit ||
         process.exitCode() != 0) {
         return {};
@@ -27,7 +30,8 @@ inline QString run(const QString& tool, const QStringList& arguments)
 // back as one character each; they are spelled out again.
 inline QString text(const QString& path)
 {
-    QString result = run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    QString result = run(QStringLiteral("pdftotext"),
+                         {QStringLiteral("-layout"), HostTools::path(path), QStringLiteral("-")});
     for (char16_t ligature = 0xFB00; ligature <= 0xFB06; ++ligature) {
         const QString one(QChar{ligature});
         result.replace(one, one.normalized(QString::NormalizationForm_KC));
@@ -51,7 +55,7 @@ inline QString info(const QString& path, const QString& field)
 {
     const QRegularExpression pattern(QStringLiteral("^%1:\\s*(.*)$").arg(field),
                                      QRegularExpression::MultilineOption);
-    return pattern.match(run(QStringLiteral("pdfinfo"), {path})).captured(1).trimmed();
+    return pattern.match(run(QStringLiteral("pdfinfo"), {HostTools::path(path)})).captured(1).trimmed();
 }
 
 inline int pageCount(const QString& path)
@@ -79,8 +83,8 @@ inline QList<Word> words(const QString& path)
     static const QRegularExpression pattern(QStringLiteral(
         "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
     QList<Word> result;
-    const QString html =
-        run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), path, QStringLiteral("-")});
+    const QString html = run(QStringLiteral("pdftotext"),
+                             {QStringLiteral("-bbox"), HostTools::path(path), QStringLiteral("-")});
     for (const QRegularExpressionMatch& match : pattern.globalMatch(html)) {
         const QPointF topLeft(match.captured(1).toDouble(), match.captured(2).toDouble());
         const QPointF bottomRight(match.captured(3).toDouble(), match.captured(4).toDouble());

@@ -21,9 +21,10 @@ const QString Filler = QStringLiteral(".filler");
 
 SmallFilesystem::SmallFilesystem(int kilobytes)
 {
-    m_problem = run(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
-                                              QStringLiteral("size=%1k,mode=0755").arg(kilobytes),
-                                              QStringLiteral("ctprint-test"), m_dir.path()});
+    m_problem =
+        run(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                                      QStringLiteral("size=%1k,mode=0755").arg(kilobytes),
+                                      QStringLiteral("ctprint-test"), m_dir.path()});
     m_mounted = m_problem.isEmpty();
 }
 
@@ -55,8 +56,8 @@ void SmallFilesystem::free()
 
 bool SmallFilesystem::remount(bool readOnly)
 {
-    return run(QStringLiteral("mount"), {QStringLiteral("-o"),
-                                         readOnly ? QStringLiteral("remount,ro") : QStringLiteral("remount,rw"),
-                                         m_dir.path()})
+    return run(QStringLiteral("mount"),
+               {QStringLiteral("-o"), readOnly ? QStringLiteral("remount,ro") : QStringLiteral("remount,rw"),
+                m_dir.path()})
         .isEmpty();
 }

@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# The Windows pass: cross-builds the programs and the test suites that need no Linux service
+# (scripts/build-windows.sh --tests) and runs them with CTest under Wine, in a Wine prefix of its
+# own, with the Chinese code page a hotel's Windows has.
+# Usage: test-windows.sh           builds the toolchain first when it is not cached (an hour+)
+#        test-windows.sh --check   only says whether the toolchain is cached: exit 0, or 77 and why
+#   CTPRINT_WINDOWS_CACHE  where the toolchains are kept (as for scripts/windows/toolchain.sh)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$root/build-windows/tests
+
+if [ "${1:-}" = --check ]; then
+    # The cache's key as scripts/windows/toolchain.sh makes it: a hash of its recipe. Asking
+    # toolchain.sh itself would build the toolchain when it is missing.
+    recipe=$(cat "$root/scripts/windows/toolchain.sh" "$root/scripts/windows/mingw.cmake" | sha256sum | cut -c1-16)
+    prefix=${CTPRINT_WINDOWS_CACHE:-/var/cache/ctprint-windows}/toolchain-$recipe
+    if [ ! -f "$prefix/.complete" ]; then
+        echo "no cross toolchain in $prefix"
+        exit 77
+    fi
+    exit 0
+fi
+
+export DEBIAN_FRONTEND=noninteractive
+if ! command -v wine >/dev/null || [ ! -d /usr/share/wine/fonts ]; then
+    apt-get -o Dpkg::Use-Pty=0 -q install -y --no-install-recommends wine64 fonts-wine >/dev/null
+fi
+
+bash "$root/scripts/build-windows.sh" --tests
+prefix=$(bash "$root/scripts/windows/toolchain.sh" | tail -n 1)
+
+work=$(mktemp -d /tmp/ctprint-test-windows.XXXXXX)
+export WINEPREFIX=$work/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+cleanup() {
+    wineserver -k 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+# The prefix is made before the suites run, and its server kept until the end: a server or a
+# service a suite started would inherit CTest's pipes and hold them open.
+wineboot -i >"$work/wineboot.log" 2>&1
+wineserver -w
+wineserver -p >/dev/null 2>&1 </dev/null
+
+# The DLLs come from the toolchain and MinGW, as the portable folder gathers them; the suites see
+# none of the Linux services the other runs start.
+mingw_runtime=$(echo /usr/lib/gcc/x86_64-w64-mingw32/*-posix)
+export WINEPATH="Z:$prefix/bin;Z:$mingw_runtime;Z:/usr/x86_64-w64-mingw32/lib"
+export LANG=zh_CN.UTF-8
+unset CUPS_SERVER $(compgen -e | grep '^CTPRINT_TEST_' || true)
+ctest --test-dir "$build" --output-on-failure --timeout 600 -j"$(nproc)"
