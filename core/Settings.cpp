@@ -4,6 +4,7 @@
 #include "core/ProgramFolder.h"
 #include "core/SystemLayout.h"
 #include "platform/AdministrationTools.h"
+#include "platform/DeviceNames.h"
 #include "platform/FilePermissions.h"
 #include "platform/SecretFile.h"
 
@@ -216,7 +217,7 @@ PrinterConfig Settings::printerConfig() const
     config.pdfDirectory = pdfDirectory();
     const QString device = value(SettingsKey::PrinterDevice);
     const bool network = device.startsWith(u"socket://", Qt::CaseInsensitive);
-    config.device = device.isEmpty() || network ? device : resolvedPath(device);
+    config.device = device.isEmpty() || network || isDeviceName(device) ? device : resolvedPath(device);
 
     const QString dots = value(SettingsKey::PrinterDots, QString::number(config.dots));
     bool dotsIsNumber = false;
