@@ -4,6 +4,7 @@
 #include "admin/PasswordCommand.h"
 #include "core/Error.h"
 #include "core/Settings.h"
+#include "platform/AdministrationTools.h"
 #include "store/PostgresModule.h"
 #include "store/SqlCipherModule.h"
 
@@ -47,6 +48,26 @@ QString age(qint64 seconds)
 
 // The newest dated backup and its age. No backup, or an old one, is a warning: it says nothing
 // about the health of the settings or the database, which the exit status is about.
+// How the system runs the daily backup: a systemd timer, or the task the Windows installer schedules;
+// and who may look into its folder.
+struct DailyBackup
+{
+    QString makesOne;
+    QString status;
+    QString lookingIn;
+};
+
+DailyBackup dailyBackup()
+{
+    if (administrationTools() == AdministrationTools::Windows) {
+        return {QStringLiteral("the scheduled task \"ctprint backup\" of the installer makes one daily"),
+                QStringLiteral("schtasks /query /tn \"ctprint backup\" /v"),
+                QStringLiteral("run the check as administrator")};
+    }
+    return {QStringLiteral("systemctl enable --now ctprint-backup.timer makes one daily"),
+            QStringLiteral("systemctl status ctprint-backup.timer"), QStringLiteral("run the check as root")};
+}
+
 BackupFinding backupFinding(const Settings& settings)
 {
     const BackupConfig config = settings.backupConfig();
@@ -55,22 +76,20 @@ BackupFinding backupFinding(const Settings& settings)
     }
     const QFileInfo folder(config.folder);
     if (folder.exists() && !(folder.isDir() && folder.isReadable() && folder.isExecutable())) {
-        return {Mark::Warn, QStringLiteral("cannot look into the backup folder %1 (run the check as root)")
-                                .arg(config.folder)};
+        return {Mark::Warn, QStringLiteral("cannot look into the backup folder %1 (%2)")
+                                .arg(config.folder, dailyBackup().lookingIn)};
     }
     const QList<DatedBackup> backups = DatedBackups::in(config.folder);
     if (backups.isEmpty()) {
-        return {Mark::Warn, QStringLiteral("no backup in %1 yet (ctprint-admin backup --dated makes one; "
-                                           "systemctl enable --now ctprint-backup.timer makes one daily)")
-                                .arg(config.folder)};
+        return {Mark::Warn, QStringLiteral("no backup in %1 yet (ctprint-admin backup --dated makes one; %2)")
+                                .arg(config.folder, dailyBackup().makesOne)};
     }
     const DatedBackup& newest = backups.last();
     const qint64 seconds = newest.taken.secsTo(QDateTime::currentDateTime());
     const QString text = QStringLiteral("the newest backup, %1, is %2 old").arg(newest.path, age(seconds));
     if (seconds > StaleBackupSeconds) {
         return {Mark::Warn,
-                text +
-                    QStringLiteral(" (is the daily backup running? systemctl status ctprint-backup.timer)")};
+                text + QStringLiteral(" (is the daily backup running? %1)").arg(dailyBackup().status)};
     }
     return {Mark::Ok, text};
 }

@@ -13,16 +13,7 @@
 #include <QScopeGuard>
 #include <QTemporaryFile>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-
 namespace {
-QString systemError()
-{
-    return QString::fromLocal8Bit(std::strerror(errno));
-}
-
 QString cannotWrite(const QString& path, const QString& reason)
 {
     return QStringLiteral("Cannot write the file \"%1\": %2").arg(path, reason);
@@ -77,9 +68,8 @@ qint64 runExport(const QString& settingsPath, const QString& datePattern, const 
     }
     out.close();
     if (replace) {
-        if (std::rename(QFile::encodeName(partialPath).constData(),
-                        QFile::encodeName(outputPath).constData()) != 0) {
-            throw Error(cannotWrite(outputPath, systemError()));
+        if (const QString reason = replaceFile(partialPath, outputPath); !reason.isEmpty()) {
+            throw Error(cannotWrite(outputPath, reason));
         }
     } else if (QFile renamed(partialPath); !renamed.rename(outputPath)) {
         // Qt renames without replacing a file that appeared meanwhile.

@@ -4,8 +4,11 @@
 #include "admin/SystemInit.h"
 #include "core/Error.h"
 #include "core/Settings.h"
+#include "core/SystemLayout.h"
+#include "platform/AdministrationTools.h"
 #include "store/TicketStoreFactory.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <optional>
@@ -71,28 +74,33 @@ QString runInit(const QString& settingsPath, bool ifMissing, const std::optional
 
 AdminCommand initCommand()
 {
-    return {QStringLiteral("init"),
-            QStringLiteral("[--if-missing] [--shop NAME]"),
-            QStringLiteral("create the database the settings describe"),
-            QStringLiteral(
-                "Creates the ticket database the settings describe: for SQLCipher the keyed file with "
-                "its table and index, and a new random password stored in the settings when they hold "
-                "none (never shown); for PostgreSQL the table on the server. An existing database is "
-                "never overwritten.\n"
-                "Run by root for an installed desk (sudo ctprint-admin init), it also makes what is "
-                "missing of /etc/ctprint and /var/lib/ctprint and gives the settings and the database to "
-                "the group ctprint, and says what it did."),
-            {QCommandLineOption(QStringLiteral("if-missing"),
-                                QStringLiteral("leave an existing database as it is and say so, instead of "
-                                               "failing")),
-             QCommandLineOption(QStringLiteral("shop"),
-                                QStringLiteral("store the shop name every receipt is headed with"),
-                                QStringLiteral("NAME"))},
-            [](const CommandLine& line) {
-                line.expectArguments(0, QStringLiteral("init takes no arguments"));
-                const QString shop = QStringLiteral("shop");
-                report(runInit(line.settingsPath, line.isSet(QStringLiteral("if-missing")),
-                               line.isSet(shop) ? std::optional(line.value(shop)) : std::nullopt));
-                return 0;
-            }};
+    return {
+        QStringLiteral("init"),
+        QStringLiteral("[--if-missing] [--shop NAME]"),
+        QStringLiteral("create the database the settings describe"),
+        QStringLiteral("Creates the ticket database the settings describe: for SQLCipher the keyed file with "
+                       "its table and index, and a new random password stored in the settings when they hold "
+                       "none (never shown); for PostgreSQL the table on the server. An existing database is "
+                       "never overwritten.\n") +
+            (administrationTools() == AdministrationTools::Windows
+                 ? QStringLiteral("Run as administrator for an installed desk (the installer does so), it "
+                                  "also makes what is missing of %1 and gives the settings and the "
+                                  "database to the local group ctprint, and says what it did.")
+                       .arg(QDir::toNativeSeparators(QFileInfo(SystemLayout::settingsFile()).path()))
+                 : QStringLiteral("Run by root for an installed desk (sudo ctprint-admin init), it also "
+                                  "makes what is missing of /etc/ctprint and /var/lib/ctprint and gives the "
+                                  "settings and the database to the group ctprint, and says what it did.")),
+        {QCommandLineOption(QStringLiteral("if-missing"),
+                            QStringLiteral("leave an existing database as it is and say so, instead of "
+                                           "failing")),
+         QCommandLineOption(QStringLiteral("shop"),
+                            QStringLiteral("store the shop name every receipt is headed with"),
+                            QStringLiteral("NAME"))},
+        [](const CommandLine& line) {
+            line.expectArguments(0, QStringLiteral("init takes no arguments"));
+            const QString shop = QStringLiteral("shop");
+            report(runInit(line.settingsPath, line.isSet(QStringLiteral("if-missing")),
+                           line.isSet(shop) ? std::optional(line.value(shop)) : std::nullopt));
+            return 0;
+        }};
 }

@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QSettings>
+#include <QStringDecoder>
 
 namespace {
 constexpr QStringView PendingPasswordKey = u"Database/PendingPassword";
@@ -27,14 +28,9 @@ void storeValue(Settings& settings, QStringView key, const QString& value)
     syncFolderOf(settings.filePath());
 }
 
-void removePendingPassword(const Settings& settings)
+void removePendingPassword(Settings& settings)
 {
-    QSettings file(settings.filePath(), QSettings::IniFormat);
-    file.remove(PendingPasswordKey.toString());
-    file.sync();
-    if (file.status() != QSettings::NoError) {
-        throw Error(QStringLiteral("Cannot write the settings file \"%1\"").arg(settings.filePath()));
-    }
+    settings.removeValue(PendingPasswordKey);
     syncFolderOf(settings.filePath());
 }
 
@@ -49,7 +45,16 @@ QString passwordFromStdin()
     while (line.endsWith('\n') || line.endsWith('\r')) {
         line.chop(1);
     }
-    return QString::fromUtf8(line);
+    // Bytes of another encoding (a Windows console's code page) would key the database with
+    // replacement characters instead of what was typed.
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString password = utf8(line);
+    line.fill('\0');
+    if (utf8.hasError()) {
+        throw Error(QStringLiteral("The new password on standard input is not UTF-8 text (in a Windows "
+                                   "command prompt, chcp 65001 first)"));
+    }
+    return password;
 }
 
 const QString StaysInRollbackMode =

@@ -3,6 +3,7 @@
 #include "core/Error.h"
 #include "core/Settings.h"
 #include "core/SystemLayout.h"
+#include "platform/AdministrationTools.h"
 #include "platform/FilePermissions.h"
 
 #include <QDir>
@@ -20,6 +21,50 @@ QString groupName()
 {
     return SystemLayout::Group.toString();
 }
+
+// What the report and the refusals say, in the words of the system's own tools.
+struct Wording
+{
+    QString needsAdministrator;
+    QString missingGroup;
+    QString sharedFolder;
+    QString database;
+    QString settings;
+    QString deskUsers;
+};
+
+const Wording& wording()
+{
+    static const Wording posix{
+        QStringLiteral("Setting up the installed desk in %1 needs root (sudo ctprint-admin init)"),
+        QStringLiteral("The group %1 does not exist; the ctprint package creates it (addgroup --system %1)"),
+        QStringLiteral("Created the folder %1 (root:%2, mode 2770)"),
+        QStringLiteral("The database %1 may be written by the group %2 (root:%2, mode 0660)"),
+        QStringLiteral("The settings file %1 may be read by root and the group %2 only (root:%2, mode 0640)"),
+        QStringLiteral("Desk users need to be in the group %1 (adduser USER %1)"),
+    };
+    static const Wording windows{
+        QStringLiteral("Setting up the installed desk in %1 needs the administrators' rights (ctprint-admin "
+                       "init in a command prompt run as administrator)"),
+        QStringLiteral(
+            "The local group %1 does not exist; the ctprint installer creates it (net localgroup %1 "
+            "/add)"),
+        QStringLiteral("Created the folder %1 (the administrators' and the system's, the group %2 may change "
+                       "what is in it)"),
+        QStringLiteral("The database %1 may be written by the group %2 (the administrators', read and write "
+                       "for %2)"),
+        QStringLiteral("The settings file %1 may be read by the administrators and the group %2 only (the "
+                       "administrators', read for %2)"),
+        QStringLiteral("Desk users need to be in the group %1 and to sign in anew (net localgroup %1 USER "
+                       "/add)"),
+    };
+    return administrationTools() == AdministrationTools::Windows ? windows : posix;
+}
+
+QString shown(const QString& path)
+{
+    return QDir::toNativeSeparators(path);
+}
 } // namespace
 
 bool SystemInit::isSystemSettings(const Settings& settings)
@@ -30,14 +75,11 @@ bool SystemInit::isSystemSettings(const Settings& settings)
 SystemInit::SystemInit()
 {
     if (!runsAsAdministrator()) {
-        throw Error(QStringLiteral("Setting up the installed desk in %1 needs root (sudo ctprint-admin init)")
-                        .arg(QFileInfo(SystemLayout::settingsFile()).path()));
+        throw Error(wording().needsAdministrator.arg(shown(QFileInfo(SystemLayout::settingsFile()).path())));
     }
     const std::optional<GroupId> desk = findGroup(groupName());
     if (!desk) {
-        throw Error(QStringLiteral("The group %1 does not exist; the ctprint package creates it (addgroup "
-                                   "--system %1)")
-                        .arg(groupName()));
+        throw Error(wording().missingGroup.arg(groupName()));
     }
     m_group = *desk;
     makeFolder(QFileInfo(SystemLayout::settingsFile()).path(), false);
@@ -51,20 +93,21 @@ void SystemInit::makeFolder(const QString& path, bool sharedWithGroup)
         return;
     }
     if (const QString reason = createFolder(path, FolderAccess::OthersRead); !reason.isEmpty()) {
-        throw Error(QStringLiteral("Cannot create the folder %1: %2").arg(path, reason));
+        throw Error(QStringLiteral("Cannot create the folder %1: %2").arg(shown(path), reason));
     }
     if (sharedWithGroup) {
         share(path, DataFolderAccess);
-        m_done << QStringLiteral("Created the folder %1 (root:%2, mode 2770)").arg(path, groupName());
+        m_done << wording().sharedFolder.arg(shown(path), groupName());
     } else {
-        m_done << QStringLiteral("Created the folder %1").arg(path);
+        m_done << QStringLiteral("Created the folder %1").arg(shown(path));
     }
 }
 
 void SystemInit::share(const QString& path, GroupAccess access) const
 {
     if (const QString reason = giveToGroup(path, m_group, access); !reason.isEmpty()) {
-        throw Error(QStringLiteral("Cannot give %1 to the group %2: %3").arg(path, groupName(), reason));
+        throw Error(
+            QStringLiteral("Cannot give %1 to the group %2: %3").arg(shown(path), groupName(), reason));
     }
 }
 
@@ -79,8 +122,7 @@ QString SystemInit::finish(const QString& databaseLine, const Settings& settings
                 share(config.path + suffix, DatabaseAccess);
             }
         }
-        m_done << QStringLiteral("The database %1 may be written by the group %2 (root:%2, mode 0660)")
-                      .arg(config.path, groupName());
+        m_done << wording().database.arg(shown(config.path), groupName());
     }
     if (settings.exists()) {
         // A file others could read may have given its password away: it is mended by hand, not here.
@@ -88,10 +130,8 @@ QString SystemInit::finish(const QString& databaseLine, const Settings& settings
             throw Error(problem);
         }
         share(settings.filePath(), SettingsAccess);
-        m_done << QStringLiteral("The settings file %1 may be read by root and the group %2 only (root:%2, "
-                                 "mode 0640)")
-                      .arg(settings.filePath(), groupName());
+        m_done << wording().settings.arg(shown(settings.filePath()), groupName());
     }
-    m_done << QStringLiteral("Desk users need to be in the group %1 (adduser USER %1)").arg(groupName());
+    m_done << wording().deskUsers.arg(groupName());
     return m_done.join(u'\n');
 }

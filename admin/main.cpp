@@ -8,9 +8,11 @@
 #include "admin/TestPrintCommand.h"
 #include "core/Error.h"
 #include "core/Settings.h"
+#include "core/SystemLayout.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -48,8 +50,8 @@ struct CommonOptions
 {
     QCommandLineOption settings{
         QStringLiteral("settings"),
-        QStringLiteral("the settings file (default: ctprint.ini beside this program, otherwise "
-                       "/etc/ctprint/ctprint.ini)"),
+        QStringLiteral("the settings file (default: ctprint.ini beside this program, otherwise %1)")
+            .arg(QDir::toNativeSeparators(SystemLayout::settingsFile())),
         QStringLiteral("FILE"), Settings::defaultFilePath()};
     QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")},
                             QStringLiteral("show this help, or with a command that command's")};

@@ -7,9 +7,6 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
-#include <filesystem>
-#include <system_error>
-
 namespace {
 // Names taken meanwhile by another writer are skipped; this many in a row is no coincidence.
 constexpr int NameAttempts = 100;
@@ -49,11 +46,8 @@ void PrivateSaveFile::commit()
     }
     m_file.close();
     // Unlike QFile's, this rename replaces the target, in one step.
-    std::error_code error;
-    std::filesystem::rename(QFile::encodeName(m_file.fileName()).toStdString(),
-                            QFile::encodeName(m_path).toStdString(), error);
-    if (error) {
-        throw Error(cannotWrite(QString::fromLocal8Bit(error.message().c_str())));
+    if (const QString reason = replaceFile(m_file.fileName(), m_path); !reason.isEmpty()) {
+        throw Error(cannotWrite(reason));
     }
     m_committed = true;
 }

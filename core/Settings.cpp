@@ -3,6 +3,10 @@
 #include "core/Error.h"
 #include "core/ProgramFolder.h"
 #include "core/SystemLayout.h"
+#include "platform/AdministrationTools.h"
+#include "platform/DeviceNames.h"
+#include "platform/FilePermissions.h"
+#include "platform/SecretFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,11 +15,6 @@
 
 namespace {
 constexpr QFileDevice::Permissions OwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-constexpr QFileDevice::Permissions Group =
-    QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup;
-constexpr QFileDevice::Permissions Others =
-    QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
-constexpr uint RootId = 0;
 
 // The value of a line "Password = value" (the line trimmed), as the INI file holds it; null for
 // any other line. Read by hand: a regular expression would be compiled at every start.
@@ -32,7 +31,7 @@ QStringView passwordValue(QStringView line)
 
 SettingsLocations SettingsLocations::ofThisProgram()
 {
-    return {::programFolder(), QStringLiteral(CTPRINT_INSTALL_BINDIR), SystemLayout::settingsFile()};
+    return {::programFolder(), SystemLayout::installedProgramFolder(), SystemLayout::settingsFile()};
 }
 
 Settings::Settings(QString filePath)
@@ -58,18 +57,6 @@ QString Settings::defaultFilePath()
     return lookupFilePath(SettingsLocations::ofThisProgram());
 }
 
-bool Settings::isTrustedMode(uint ownerId, const QString& groupName, QFileDevice::Permissions permissions)
-{
-    if (permissions & Others) {
-        return false;
-    }
-    if (!(permissions & Group)) {
-        return true;
-    }
-    return ownerId == RootId && groupName == SystemLayout::Group &&
-           (permissions & Group) == QFileDevice::ReadGroup && !(permissions & QFileDevice::ExeOwner);
-}
-
 bool Settings::exists() const
 {
     return QFileInfo::exists(m_filePath);
@@ -77,16 +64,29 @@ bool Settings::exists() const
 
 QString Settings::privacyProblem() const
 {
-    // As libpq does with .pgpass: a secret that others have any right to is not trusted. The
-    // command sits in parentheses so that the error box adds nothing to it.
-    const QFileInfo file(m_filePath);
-    if (!file.exists() || isTrustedMode(file.ownerId(), file.group(), file.permissions())) {
+    // The command sits in parentheses so that the error box adds nothing to it.
+    const QString group = SystemLayout::Group.toString();
+    if (!exists() || SecretFile::keepsSecret(m_filePath, group)) {
         return {};
     }
-    if (m_filePath == SystemLayout::settingsFile()) {
+    const bool systemFile = m_filePath == SystemLayout::settingsFile();
+    if (administrationTools() == AdministrationTools::Windows) {
+        const QString file = QDir::toNativeSeparators(m_filePath);
+        if (systemFile) {
+            return tr("The settings file %1 is open to other users, so it cannot hold the database "
+                      "password; let only the administrators and the group %2 read it (icacls \"%1\" "
+                      "/setowner *S-1-5-32-544; icacls \"%1\" /inheritance:r /grant:r *S-1-5-32-544:F "
+                      "*S-1-5-18:F %2:R)")
+                .arg(file, group);
+        }
+        return tr("The settings file %1 is open to other users, so it cannot hold the database "
+                  "password; make it private (icacls \"%1\" /inheritance:r /grant:r \"%USERNAME%\":F)")
+            .arg(file);
+    }
+    if (systemFile) {
         return tr("The settings file %1 is open to other users, so it cannot hold the database "
                   "password; let only root and the group %2 read it (chown root:%2 %1; chmod 640 %1)")
-            .arg(m_filePath, SystemLayout::Group);
+            .arg(m_filePath, group);
     }
     return tr("The settings file %1 is open to other users, so it cannot hold the database "
               "password; make it private (chmod 600 %1)")
@@ -217,7 +217,7 @@ PrinterConfig Settings::printerConfig() const
     config.pdfDirectory = pdfDirectory();
     const QString device = value(SettingsKey::PrinterDevice);
     const bool network = device.startsWith(u"socket://", Qt::CaseInsensitive);
-    config.device = device.isEmpty() || network ? device : resolvedPath(device);
+    config.device = device.isEmpty() || network || isDeviceName(device) ? device : resolvedPath(device);
 
     const QString dots = value(SettingsKey::PrinterDots, QString::number(config.dots));
     bool dotsIsNumber = false;
@@ -270,14 +270,29 @@ BackupConfig Settings::backupConfig() const
 
 void Settings::setValue(QStringView key, const QString& value)
 {
+    rewrite([&](QSettings& settings) { settings.setValue(key.toString(), value); });
+}
+
+void Settings::removeValue(QStringView key)
+{
+    rewrite([&](QSettings& settings) { settings.remove(key.toString()); });
+}
+
+void Settings::rewrite(const std::function<void(QSettings&)>& setter)
+{
     if (!exists()) {
         createPrivateFile();
     }
+    const KeptRights rights(m_filePath);
     QSettings settings(m_filePath, QSettings::IniFormat);
-    settings.setValue(key.toString(), value);
+    setter(settings);
     settings.sync();
     if (settings.status() != QSettings::NoError) {
         throw Error(QStringLiteral("Cannot write the settings file \"%1\"").arg(m_filePath));
+    }
+    if (const QString reason = rights.restore(); !reason.isEmpty()) {
+        throw Error(QStringLiteral("Cannot give the rewritten settings file %1 its rights back: %2")
+                        .arg(m_filePath, reason));
     }
 }
 
@@ -302,5 +317,10 @@ void Settings::createPrivateFile() const
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, OwnerOnly)) {
         throw Error(
             QStringLiteral("Cannot create the settings file %1: %2").arg(m_filePath, file.errorString()));
+    }
+    // Where the folder's rights pass on to new files (Windows), they are replaced.
+    if (const QString reason = keepToOwner(file); !reason.isEmpty()) {
+        file.remove();
+        throw Error(QStringLiteral("Cannot make the settings file %1 private: %2").arg(m_filePath, reason));
     }
 }

@@ -5,8 +5,11 @@
 #include "core/PrinterConfig.h"
 
 #include <QCoreApplication>
-#include <QFileDevice>
 #include <QString>
+
+#include <functional>
+
+class QSettings;
 
 // The keys of the settings file, "Section/Key".
 namespace SettingsKey {
@@ -34,7 +37,7 @@ inline constexpr QStringView ShopName = u"Desk/ShopName";
 struct SettingsLocations
 {
     QString programFolder;   // the folder of the running executable
-    QString installedFolder; // the folder the package installs the programs to
+    QString installedFolder; // the folder the package or installer puts the programs in
     QString systemFile;      // the installed system's settings file
 
     static SettingsLocations ofThisProgram();
@@ -57,15 +60,11 @@ public:
     static QString lookupFilePath(const SettingsLocations& locations);
     static QString defaultFilePath();
 
-    // Whether a file of this owner, group and mode may hold the password: private to its owner,
-    // or as an installed desk keeps it, owned by root and readable by the desk users' group only
-    // (0640 or less, as PostgreSQL trusts a root-owned key file). Never when others may read it.
-    static bool isTrustedMode(uint ownerId, const QString& groupName, QFileDevice::Permissions permissions);
-
     const QString& filePath() const { return m_filePath; }
     bool exists() const;
-    // Why the file may not hold a password (its group or others have rights to it); empty when
-    // it is private or does not exist yet.
+    // Why the file may not hold a password (others than its owner, or than root and the desk users'
+    // group for the installed desk's file, have rights to it); empty when it is private or does not
+    // exist yet. The remedy named is the system's own (chmod, icacls).
     QString privacyProblem() const;
 
     DatabaseConfig databaseConfig() const;
@@ -87,9 +86,10 @@ public:
     // the installed system's file) and how many copies to keep.
     BackupConfig backupConfig() const;
 
-    // Writes one value, creating the file (owner-only) when it is missing. Only ctprint-admin writes
-    // settings, so its messages are plain English.
+    // Writes one value, creating the file (owner-only) when it is missing; the file keeps its rights.
+    // Only ctprint-admin writes settings, so its messages are plain English.
     void setValue(QStringView key, const QString& value);
+    void removeValue(QStringView key);
 
 private:
     QString value(QStringView key, const QString& fallback = {}) const;
@@ -97,6 +97,8 @@ private:
     // Why the file cannot be used as it stands: unreadable, not INI, a password cut short.
     QString fileProblem() const;
     void createPrivateFile() const;
+    // QSettings writes a new file in place of the old, which gets the old one's rights back.
+    void rewrite(const std::function<void(QSettings&)>& setter);
 
     QString m_filePath;
 };

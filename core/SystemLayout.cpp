@@ -30,3 +30,8 @@ QString SystemLayout::backupFolder()
 {
     return SystemPaths::backupFolder(Program.toString());
 }
+
+QString SystemLayout::installedProgramFolder()
+{
+    return SystemPaths::installedProgramFolder(Program.toString());
+}

@@ -12,3 +12,7 @@ QString syncFileData(QFileDevice& file);
 
 // The folder's entries: a file created in it or renamed into it.
 QString syncFolderEntries(const QString& path);
+
+// Renames the file over the target in one step, replacing the target when it exists (rename(2); on
+// Windows a rename that writes through, as a plain rename there refuses an existing target).
+QString replaceFile(const QString& from, const QString& to);

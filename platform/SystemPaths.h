@@ -10,4 +10,6 @@ QString settingsFolder(const QString& program);
 QString dataFolder(const QString& program);
 // The copies of that data the backups make.
 QString backupFolder(const QString& program);
+// Where the system's package or installer puts the program's executables.
+QString installedProgramFolder(const QString& program);
 } // namespace SystemPaths

@@ -301,6 +301,14 @@
         <source>Printer/Cut in the settings file &quot;%1&quot; is none, partial or full, not &quot;%2&quot;</source>
         <translation>设置文件“%1”中的 Printer/Cut 只能是 none、partial 或 full，不能是“%2”，请联系管理员改正</translation>
     </message>
+    <message>
+        <source>The settings file %1 is open to other users, so it cannot hold the database password; let only the administrators and the group %2 read it (icacls &quot;%1&quot; /setowner *S-1-5-32-544; icacls &quot;%1&quot; /inheritance:r /grant:r *S-1-5-32-544:F *S-1-5-18:F %2:R)</source>
+        <translation>设置文件 %1 其他用户也能读，不能存放数据库密码；请管理员改为只有管理员和 %2 组能读 (icacls &quot;%1&quot; /setowner *S-1-5-32-544; icacls &quot;%1&quot; /inheritance:r /grant:r *S-1-5-32-544:F *S-1-5-18:F %2:R)</translation>
+    </message>
+    <message>
+        <source>The settings file %1 is open to other users, so it cannot hold the database password; make it private (icacls &quot;%1&quot; /inheritance:r /grant:r &quot;%USERNAME%&quot;:F)</source>
+        <translation>设置文件 %1 其他用户也能读，不能存放数据库密码；请管理员改为只有本人能读写 (icacls &quot;%1&quot; /inheritance:r /grant:r &quot;%USERNAME%&quot;:F)</translation>
+    </message>
 </context>
 <context>
     <name>SpoolerJobSurface</name>

@@ -4,6 +4,7 @@
 #include <QFileDevice>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include <fcntl.h>
@@ -33,4 +34,11 @@ QString syncFolderEntries(const QString& path)
     const QString problem = ::fsync(folder) == 0 ? QString() : systemReason(errno);
     ::close(folder);
     return problem;
+}
+
+QString replaceFile(const QString& from, const QString& to)
+{
+    return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0
+               ? QString()
+               : systemReason(errno);
 }

@@ -36,3 +36,12 @@ QString syncFolderEntries(const QString& path)
     CloseHandle(folder);
     return problem;
 }
+
+QString replaceFile(const QString& from, const QString& to)
+{
+    const std::wstring source = QDir::toNativeSeparators(from).toStdWString();
+    const std::wstring target = QDir::toNativeSeparators(to).toStdWString();
+    return MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
+               ? QString()
+               : windowsReason(GetLastError());
+}

@@ -6,19 +6,23 @@
 #include <windows.h>
 
 namespace {
-// The machine's folder for the programs' data (C:\ProgramData), as the shell names it.
+// A folder as the shell names it; the shell has them on every installed system, the environment
+// names them too.
+QString knownFolder(REFKNOWNFOLDERID id, const char* variable)
+{
+    wchar_t* path = nullptr;
+    QString found;
+    if (SUCCEEDED(SHGetKnownFolderPath(id, KF_FLAG_DEFAULT, nullptr, &path))) {
+        found = QDir::fromNativeSeparators(QString::fromWCharArray(path));
+    }
+    CoTaskMemFree(path);
+    return found.isEmpty() ? QDir::fromNativeSeparators(qEnvironmentVariable(variable)) : found;
+}
+
+// The machine's folder for the programs' data (C:\ProgramData).
 QString programData()
 {
-    static const QString folder = [] {
-        wchar_t* path = nullptr;
-        QString found;
-        if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_ProgramData, KF_FLAG_DEFAULT, nullptr, &path))) {
-            found = QDir::fromNativeSeparators(QString::fromWCharArray(path));
-        }
-        CoTaskMemFree(path);
-        // The shell has it on every installed system; the environment names it too.
-        return found.isEmpty() ? QDir::fromNativeSeparators(qEnvironmentVariable("ProgramData")) : found;
-    }();
+    static const QString folder = knownFolder(FOLDERID_ProgramData, "ProgramData");
     return folder;
 }
 } // namespace
@@ -38,4 +42,10 @@ QString SystemPaths::dataFolder(const QString& program)
 QString SystemPaths::backupFolder(const QString& program)
 {
     return settingsFolder(program) + QStringLiteral("/backups");
+}
+
+// The installer's folder of its own in C:\Program Files (a 64-bit program's).
+QString SystemPaths::installedProgramFolder(const QString& program)
+{
+    return knownFolder(FOLDERID_ProgramFiles, "ProgramFiles") + u'/' + program;
 }

@@ -59,6 +59,7 @@ private slots:
     void rekeysAndStoresTheNewPassword();
     void refusesWhileAnotherProgramHoldsTheDatabase();
     void refusesSettingsOthersCanRead();
+    void refusesAPasswordInAnotherEncoding();
     void killedAtRandomMomentsLeavesAPasswordThatOpens();
 };
 
@@ -110,6 +111,21 @@ void TestAdminPassword::rekeysAndStoresTheNewPassword()
     QVERIFY(!opens(f.config.path, oldPassword));
     QCOMPARE(KeyedSqlite(f.config.path, newPassword).query(u"PRAGMA journal_mode"_qs),
              QStringList{u"wal"_qs});
+}
+
+// "测试" in GBK, as a Chinese Windows console passes it on: decoded as UTF-8 it would key the database
+// with replacement characters.
+void TestAdminPassword::refusesAPasswordInAnotherEncoding()
+{
+    AdminFixture f;
+    const QByteArray settingsBefore = fileBytes(f.settingsPath);
+
+    const AdminRun run = f.run({u"password"_qs, u"--stdin"_qs}, QByteArray("\xb2\xe2\xca\xd4\n"));
+
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains("is not UTF-8 text"), run.err.constData());
+    QCOMPARE(fileBytes(f.settingsPath), settingsBefore);
+    QVERIFY(opens(f.config.path, f.config.password));
 }
 
 void TestAdminPassword::refusesWhileAnotherProgramHoldsTheDatabase()

@@ -1,6 +1,7 @@
 #include "core/Settings.h"
 #include "core/SystemLayout.h"
 #include "gui/ErrorBox.h"
+#include "platform/SecretFile.h"
 #include "support/PrivateSettings.h"
 
 #include <QDir>
@@ -39,6 +40,9 @@ void writeFile(const QString& path, const QByteArray& bytes)
     file.write(bytes);
 }
 } // namespace
+
+Q_DECLARE_METATYPE(SecretFile::Trustee)
+Q_DECLARE_METATYPE(std::optional<std::vector<SecretFile::Allowance>>)
 
 class TestCoreSettings : public QObject
 {
@@ -148,7 +152,84 @@ private slots:
         QFETCH(QString, group);
         QFETCH(int, mode);
         QFETCH(bool, trusted);
-        QCOMPARE(Settings::isTrustedMode(ownerId, group, permissionsOf(mode)), trusted);
+        QCOMPARE(
+            SecretFile::modeKeepsSecret(ownerId, group, permissionsOf(mode), SystemLayout::Group.toString()),
+            trusted);
+    }
+
+    // Windows' form of the same rule, over the entries of a file's access control list.
+    void trustedAccessLists_data()
+    {
+        using enum SecretFile::Trustee;
+        using Allowances = std::vector<SecretFile::Allowance>;
+        QTest::addColumn<SecretFile::Trustee>("owner");
+        QTest::addColumn<std::optional<Allowances>>("allowances");
+        QTest::addColumn<bool>("trusted");
+
+        // FILE_ALL_ACCESS, FILE_GENERIC_READ, FILE_GENERIC_WRITE, FILE_READ_ATTRIBUTES | SYNCHRONIZE,
+        // WRITE_DAC, GENERIC_READ, GENERIC_ALL.
+        const quint32 full = 0x1f01ff;
+        const quint32 read = 0x120089;
+        const quint32 write = 0x120116;
+        const quint32 attributes = 0x100080;
+        const quint32 writeDac = 0x40000;
+        const quint32 genericRead = 0x80000000;
+        const quint32 genericAll = 0x10000000;
+        const Allowances admins{{Administrators, full}, {System, full}};
+        const auto with = [&](std::initializer_list<SecretFile::Allowance> more) {
+            Allowances list = admins;
+            list.insert(list.end(), more);
+            return std::optional(list);
+        };
+        QTest::newRow("the user's own") << Owner << with({{Owner, full}}) << true;
+        QTest::newRow("installed: desk group may read")
+            << Administrators << with({{ReaderGroup, read}}) << true;
+        QTest::newRow("the system owns it, desk group reads")
+            << System << with({{ReaderGroup, read}}) << true;
+        QTest::newRow("desk group may write")
+            << Administrators << with({{ReaderGroup, read | write}}) << false;
+        QTest::newRow("desk group may change the rights")
+            << Administrators << with({{ReaderGroup, writeDac}}) << false;
+        QTest::newRow("desk group reads a user's file")
+            << Owner << with({{Owner, full}, {ReaderGroup, read}}) << false;
+        QTest::newRow("everyone may read") << Administrators << with({{Other, read}}) << false;
+        QTest::newRow("users, by a generic right") << Owner << with({{Other, genericRead}}) << false;
+        QTest::newRow("users, by all rights") << Owner << with({{Other, genericAll}}) << false;
+        QTest::newRow("others may write") << Owner << with({{Other, write}}) << false;
+        QTest::newRow("others may change the rights") << Owner << with({{Other, writeDac}}) << false;
+        QTest::newRow("others see the attributes only") << Owner << with({{Other, attributes}}) << true;
+        QTest::newRow("no list: open to all") << Owner << std::optional<Allowances>() << false;
+        QTest::newRow("an empty list: no one") << Owner << std::optional(Allowances{}) << true;
+    }
+    void trustedAccessLists()
+    {
+        QFETCH(SecretFile::Trustee, owner);
+        QFETCH(std::optional<std::vector<SecretFile::Allowance>>, allowances);
+        QFETCH(bool, trusted);
+        QCOMPARE(SecretFile::accessListKeepsSecret(owner, allowances), trusted);
+    }
+
+    // QSaveFile writes a new file in place of the old, owned by root: the installed desk's file keeps
+    // the group it was given.
+    void rewriteKeepsTheFilesGroup()
+    {
+        const group* desk = getgrgid(1);
+        if (geteuid() != 0 || desk == nullptr) {
+            QSKIP("needs root and a group other than root's");
+        }
+        QTemporaryDir dir;
+        Settings settings(dir.filePath(u"ctprint.ini"_qs));
+        settings.setValue(SettingsKey::DatabasePassword, u"123456"_qs);
+        const QByteArray path = QFile::encodeName(settings.filePath());
+        QCOMPARE(chown(path.constData(), 0, desk->gr_gid), 0);
+        QCOMPARE(chmod(path.constData(), 0640), 0);
+
+        settings.setValue(SettingsKey::ShopName, u"澄岚酒店"_qs);
+        settings.removeValue(SettingsKey::ShopName);
+        struct stat status;
+        QCOMPARE(stat(path.constData(), &status), 0);
+        QCOMPARE(status.st_gid, desk->gr_gid);
+        QCOMPARE(status.st_mode & 07777, mode_t(0640));
     }
 
     // The real thing, where it can be made: only root can give a file to root and the desk group.

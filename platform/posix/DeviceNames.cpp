@@ -1,0 +1,6 @@
+#include "platform/DeviceNames.h"
+
+bool isDeviceName(const QString&)
+{
+    return false;
+}

@@ -1,0 +1,6 @@
+#include "platform/AdministrationTools.h"
+
+AdministrationTools administrationTools()
+{
+    return AdministrationTools::Windows;
+}
