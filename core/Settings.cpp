@@ -4,6 +4,7 @@
 #include "core/ProgramFolder.h"
 #include "core/SystemLayout.h"
 #include "platform/AdministrationTools.h"
+#include "platform/ByteChannel.h"
 #include "platform/DeviceNames.h"
 #include "platform/FilePermissions.h"
 #include "platform/SecretFile.h"
@@ -216,8 +217,13 @@ PrinterConfig Settings::printerConfig() const
     PrinterConfig config;
     config.pdfDirectory = pdfDirectory();
     const QString device = value(SettingsKey::PrinterDevice);
-    const bool network = device.startsWith(u"socket://", Qt::CaseInsensitive);
-    config.device = device.isEmpty() || network || isDeviceName(device) ? device : resolvedPath(device);
+    // Only a file's path is taken from the settings' folder: not a network printer, a port, or a
+    // printer installed in Windows.
+    const bool named =
+        device.startsWith(u"socket://", Qt::CaseInsensitive) ||
+        device.startsWith(QLatin1String(ByteChannel::SpoolerPrinterPrefix), Qt::CaseInsensitive) ||
+        isDeviceName(device);
+    config.device = device.isEmpty() || named ? device : resolvedPath(device);
 
     const QString dots = value(SettingsKey::PrinterDots, QString::number(config.dots));
     bool dotsIsNumber = false;

@@ -829,6 +829,10 @@ void TestPrintEscpos::settingsNameThePrinter_data()
         << u"socket://192.168.1.50:9100"_qs << 384 << Cut::Full << QString();
     QTest::newRow("relative device path")
         << QStringList{u"Device=lp0"_qs} << u"DIR/lp0"_qs << 384 << Cut::None << QString();
+    // Not a path beside the settings on any system: Linux then says whose device it is.
+    QTest::newRow("printer installed in Windows")
+        << QStringList{u"Device=printer:POS-58 打印机"_qs} << u"printer:POS-58 打印机"_qs << 384 << Cut::None
+        << QString();
     QTest::newRow("dots not a whole byte")
         << QStringList{u"Device=/dev/usb/lp0"_qs, u"Dots=385"_qs} << u"/dev/usb/lp0"_qs << 384 << Cut::None
         << u"Printer/Dots in the settings file"_qs;
