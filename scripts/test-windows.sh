@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The Windows pass: cross-builds the programs and the test suites that need no Linux service
 # (scripts/build-windows.sh --tests) and runs them with CTest under Wine, in a Wine prefix of its
-# own, with the Chinese code page a hotel's Windows has.
+# own, with the Chinese code page a hotel's Windows has; and the end-to-end runs of the portable
+# folder and the installer on the test command's display and CUPS queue (CTPRINT_TEST_DISPLAY,
+# CTPRINT_TEST_CUPS_QUEUE: each run skips itself without them).
 # Usage: test-windows.sh           builds the toolchain first when it is not cached (an hour+)
 #        test-windows.sh --check   only says whether the toolchain is cached: exit 0, or 77 and why
 #   CTPRINT_WINDOWS_CACHE  where the toolchains are kept (as for scripts/windows/toolchain.sh)
@@ -26,6 +28,8 @@ if ! command -v wine >/dev/null || [ ! -d /usr/share/wine/fonts ]; then
     apt-get -o Dpkg::Use-Pty=0 -q install -y --no-install-recommends wine64 fonts-wine >/dev/null
 fi
 
+# The deliverables first: the end-to-end runs copy the portable folder and run the installer.
+bash "$root/scripts/build-windows.sh"
 bash "$root/scripts/build-windows.sh" --tests
 prefix=$(bash "$root/scripts/windows/toolchain.sh" | tail -n 1)
 
@@ -33,6 +37,7 @@ work=$(mktemp -d /tmp/ctprint-test-windows.XXXXXX)
 export WINEPREFIX=$work/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 cleanup() {
     wineserver -k 2>/dev/null || true
+    [ -z "${CTPRINT_WINDOWS_E2E_PREFIX:-}" ] || WINEPREFIX=$CTPRINT_WINDOWS_E2E_PREFIX wineserver -k 2>/dev/null || true
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -41,11 +46,18 @@ trap cleanup EXIT
 wineboot -i >"$work/wineboot.log" 2>&1
 wineserver -w
 wineserver -p >/dev/null 2>&1 </dev/null
+# The end-to-end runs, one at a time, start and stop the programs' server in a prefix of their own.
+export CTPRINT_WINDOWS_E2E_PREFIX=$work/wine-e2e
+WINEPREFIX=$CTPRINT_WINDOWS_E2E_PREFIX wineboot -i >>"$work/wineboot.log" 2>&1
+WINEPREFIX=$CTPRINT_WINDOWS_E2E_PREFIX wineserver -w
 
 # The DLLs come from the toolchain and MinGW, as the portable folder gathers them; the suites see
 # none of the Linux services the other runs start.
 mingw_runtime=$(echo /usr/lib/gcc/x86_64-w64-mingw32/*-posix)
 export WINEPATH="Z:$prefix/bin;Z:$mingw_runtime;Z:/usr/x86_64-w64-mingw32/lib"
 export LANG=zh_CN.UTF-8
+# The end-to-end runs take the display and the CUPS queue under names of their own.
+export CTPRINT_WINDOWS_DISPLAY=${CTPRINT_TEST_DISPLAY:-} CTPRINT_WINDOWS_CUPS_QUEUE=${CTPRINT_TEST_CUPS_QUEUE:-} \
+    CTPRINT_WINDOWS_CUPS_OUTPUT_DIR=${CTPRINT_TEST_CUPS_OUTPUT_DIR:-}
 unset CUPS_SERVER $(compgen -e | grep '^CTPRINT_TEST_' || true)
 ctest --test-dir "$build" --output-on-failure --timeout 600 -j"$(nproc)"

@@ -60,7 +60,7 @@ private slots:
 #ifdef Q_OS_WIN
         // The Windows build has no libpqxx; it prints on the system's printer through the spooler.
         QVERIFY(sqlCipherModule().createStore(DatabaseConfig()) != nullptr);
-        QCOMPARE(moduleFileName(systemPrinterModuleName()), u"ctprint-spooler.dll"_qs);
+        QCOMPARE(moduleFileName(systemPrinterModuleName()), u"libctprint-spooler.dll"_qs);
         QCOMPARE(systemPrinterModule().createTarget()->describe(), u"the Windows default printer"_qs);
 #else
         DatabaseConfig config;

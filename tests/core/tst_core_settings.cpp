@@ -213,6 +213,9 @@ private slots:
     // the group it was given.
     void rewriteKeepsTheFilesGroup()
     {
+#ifdef Q_OS_WIN
+        QSKIP("owners, groups and modes are POSIX's");
+#else
         const group* desk = getgrgid(1);
         if (geteuid() != 0 || desk == nullptr) {
             QSKIP("needs root and a group other than root's");
@@ -230,6 +233,7 @@ private slots:
         QCOMPARE(stat(path.constData(), &status), 0);
         QCOMPARE(status.st_gid, desk->gr_gid);
         QCOMPARE(status.st_mode & 07777, mode_t(0640));
+#endif
     }
 
     // The real thing, where it can be made: only root can give a file to root and the desk group.

@@ -345,15 +345,6 @@ void TestPrintLinedevice::handOverOnPrinterThread()
     QFETCH(QString, refusal);
     QFETCH(bool, contextStays);
     QFETCH(bool, answered);
-#ifdef Q_OS_WIN
-    Q_UNUSED(refusal)
-    Q_UNUSED(contextStays)
-    Q_UNUSED(answered)
-    // Without dllimport in its declaration, &PrinterLineDevice::busyChanged is the address of an
-    // import stub outside the desk's DLL, which Qt's signal lookup does not know.
-    QSKIP("PrinterLineDevice's signals are not exported for use outside the desk's DLL");
-#endif
-
     Printer printer;
     PrinterLineDevice& device = printer.device;
     device.handOverOnPrinterThread();

@@ -1,0 +1,64 @@
+# The end-to-end steps of common.sh for the Windows desk under Wine: the portable folder copied to the
+# run's folder, its programs run with wine. Sourced by the wine_* run scripts; DEPLOY is the
+# portable folder, WINEPREFIX the Wine prefix the Windows pass set up.
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# The Windows pass hands its display and prefix on under names the unit suites do not read.
+export CTPRINT_TEST_DISPLAY=${CTPRINT_WINDOWS_DISPLAY:-${CTPRINT_TEST_DISPLAY:-}}
+source "$here/common.sh"
+if [ -z "${CTPRINT_WINDOWS_E2E_PREFIX:-}" ] || ! command -v wine >/dev/null; then
+    echo "SKIP: no Wine prefix (the Windows pass makes one: scripts/test-windows.sh)"
+    exit 77
+fi
+export WINEPREFIX=$CTPRINT_WINDOWS_E2E_PREFIX
+# The folder alone must hold every DLL the programs need.
+unset WINEPATH
+# Wine takes the Windows code page from LANG. The desk's X input is read in a locale this machine
+# has (xdotool needs one too), one that holds every character: in another, Wine drops what it cannot
+# convert.
+export WINEDEBUG=-all
+
+# A Windows program of the copy, run by wine, its output kept in the log.
+windows() {
+    local program=$1
+    shift
+    (cd "$work" && LANG=zh_CN.UTF-8 wine "$program.exe" "$@")
+}
+
+start_desk() {
+    local printer=${1:-PdfDirectory=receipts}
+    cp -r "$DEPLOY/." "$work/"
+    # Wine makes a file's access list of its mode: a private one is the owner's alone.
+    (umask 077 && printf '[Printer]\r\n%s\r\n[Vendor]\r\nCaptionContact=e2e\r\n' "$printer" >"$work/ctprint.ini")
+    windows ctprint-admin init >"$work/init.log" 2>&1 || fail "init failed: $(cat "$work/init.log")"
+    password=$(sed -n 's/^Password=//p' "$work/ctprint.ini" | tr -d '\r')
+    [ -n "$password" ] || fail "init wrote no password"
+    restart_desk
+}
+
+# Wine runs the program in processes of its own, so the window is found by its title alone; a
+# previous desk's is gone once its wineserver ended. Wine reads the keyboard map as it starts: every
+# character the run types beyond the map's (the script's KEYS) gets a key of its own first. Wine may
+# take two such keys for one (it tells them apart by a Windows key code they share), so a run types
+# one such character.
+restart_desk() {
+    local settle=${1:-1}
+    python3 "$here/keymap.py" "${KEYS:-}"
+    (cd "$work" && LANG=zh_CN.UTF-8 LC_CTYPE=C.UTF-8 exec wine ctprint.exe) >>"$work/desk.log" 2>&1 &
+    desk_pid=$!
+    desk_window=
+    for _ in $(seq 600); do
+        desk_window=$(xdo search --onlyvisible --name 'POS58' | head -n 1) || true
+        [ -n "$desk_window" ] && break
+        kill -0 "$desk_pid" 2>/dev/null || break
+        sleep 0.05
+    done
+    [ -n "$desk_window" ] || fail "the desk window did not appear: $(tail -n 12 "$work/desk.log")"
+    xdo windowfocus --sync "$desk_window"
+    sleep "$settle"
+}
+
+wine_cleanup() {
+    wineserver -k 2>/dev/null || true
+    cleanup
+}
+trap wine_cleanup EXIT
