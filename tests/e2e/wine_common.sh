@@ -15,7 +15,8 @@ unset WINEPATH
 # Wine takes the Windows code page from LANG. The desk's X input is read in a locale this machine
 # has (xdotool needs one too), one that holds every character: in another, Wine drops what it cannot
 # convert.
-export WINEDEBUG=-all
+export WINEDEBUG=-all LANG=C.UTF-8
+unset LC_ALL
 
 # A Windows program of the copy, run by wine, its output kept in the log.
 windows() {
