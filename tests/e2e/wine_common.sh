@@ -12,9 +12,9 @@ fi
 export WINEPREFIX=$CTPRINT_WINDOWS_E2E_PREFIX
 # The folder alone must hold every DLL the programs need.
 unset WINEPATH
-# Wine takes the Windows code page from LANG. The desk's X input is read in a locale this machine
-# has (xdotool needs one too), one that holds every character: in another, Wine drops what it cannot
-# convert.
+# Wine takes the Windows code page from LANG; the tools here need a locale this machine has. What
+# the runs type is ASCII: Wine's X11 keyboard drops or repeats a character that xdotool gives a key
+# of its own (a Chinese one) in about a third of the runs. The Chinese comes from the settings.
 export WINEDEBUG=-all LANG=C.UTF-8
 unset LC_ALL
 
@@ -37,13 +37,10 @@ start_desk() {
 }
 
 # Wine runs the program in processes of its own, so the window is found by its title alone; a
-# previous desk's is gone once its wineserver ended. Wine reads the keyboard map as it starts: every
-# character the run types beyond the map's (the script's KEYS) gets a key of its own first. Wine may
-# take two such keys for one (it tells them apart by a Windows key code they share), so a run types
-# one such character.
+# previous desk's is gone once its wineserver ended. Wine writes the X windows' titles in its X
+# locale: a UTF-8 one keeps the Chinese ones.
 restart_desk() {
     local settle=${1:-1}
-    python3 "$here/keymap.py" "${KEYS:-}"
     (cd "$work" && LANG=zh_CN.UTF-8 LC_CTYPE=C.UTF-8 exec wine ctprint.exe) >>"$work/desk.log" 2>&1 &
     desk_pid=$!
     desk_window=

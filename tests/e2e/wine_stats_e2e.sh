@@ -6,7 +6,6 @@
 # Usage: wine_stats_e2e.sh PORTABLE_DIR   (needs CTPRINT_TEST_DISPLAY and WINEPREFIX)
 set -euo pipefail
 DEPLOY=$1
-KEYS=京
 source "$(dirname "$0")/wine_common.sh"
 
 # Reads a window from the screen.
@@ -21,9 +20,9 @@ keep_picture() {
 
 start_desk
 keep_picture "$desk_window" desk-windows.png
-type_ticket '101' '京A11111' 'Jia'
+type_ticket '101' 'A11111' 'Jia'
 wait_for_receipts 1 >/dev/null
-type_ticket '102' '京B22222' 'Yi'
+type_ticket '102' 'B22222' 'Yi'
 wait_for_receipts 2 >/dev/null
 [ "$(stored_rows | wc -l)" -eq 2 ] || fail "two tickets should be stored: $(stored_rows)"
 desk_text=$(screen_text "$desk_window")
@@ -35,11 +34,11 @@ keep_picture "$desk_window" desk-windows.png
 print_day_statistics
 summary=$(wait_for_receipts 3)
 text=$(pdftotext -layout "$summary" -)
-for line in '打印小票统计结果' "统计日期:$(date +%F)" '京A11111' '京B22222' '合计票数:2'; do
+for line in '打印小票统计结果' "统计日期:$(date +%F)" 'A11111' 'B22222' '合计票数:2'; do
     grep -qF -- "$line" <<<"$text" || fail "summary lacks '$line': $text"
 done
 stats_text=$(screen_text "$stats_window")
-for part in '合计票数:2' '京A11111'; do
+for part in '合计票数:2' 'A11111'; do
     grep -qF -- "$part" <<<"$stats_text" || fail "the statistics window does not read '$part': $stats_text"
 done
 keep_picture "$stats_window" stats-windows.png
