@@ -60,3 +60,27 @@ wine_cleanup() {
     cleanup
 }
 trap wine_cleanup EXIT
+
+# Waits until the file CAPTURE has grown and is still, then decodes it as a receipt printer would
+# (escpos_paper.py) into paper.pgm and checks the ticket typed as '1208' '京A12345' 'WangFang': FIRST
+# (the paper status request S where the line is two-way), reset, raster strips 48 bytes wide, the
+# feed, 11 lines of ink, and its lines read back.
+check_escpos_ticket() {
+    local capture=$1 first=$2 size last=-1 summary text line
+    for _ in $(seq 150); do
+        size=$(stat -c %s "$capture" 2>/dev/null || echo 0)
+        [ "$size" -gt 0 ] && [ "$size" -eq "$last" ] && break
+        last=$size
+        sleep 0.2
+    done
+    [ "$size" -gt 0 ] || fail "nothing arrived at the printer: $(tail -n 12 "$work/desk.log")"
+    summary=$(python3 "$here/escpos_paper.py" "$capture" "$work/paper.pgm") || fail "$summary"
+    [[ $summary == "$first@v"*"J "* ]] || fail "the job is not ${first:+status, }reset, raster, feed: $summary"
+    [ -z "$(grep -oE 'bytes=[0-9,]*' <<<"$summary" | cut -d= -f2 | tr ',' '\n' | grep -vx 48)" ] ||
+        fail "a strip is not 48 bytes wide: $summary"
+    grep -q ' bands=11$' <<<"$summary" || fail "the ticket should have 11 lines of ink: $summary"
+    text=$(tesseract "$work/paper.pgm" - -l chi_sim+eng --psm 6 2>/dev/null | tr -d ' \n')
+    for line in '房间号:1208' '车牌号:京A12345' '服务员:WangFang' '盖章有效'; do
+        grep -qF -- "$line" <<<"$text" || fail "the printed ticket does not read '$line': $text"
+    done
+}
