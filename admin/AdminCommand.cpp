@@ -1,6 +1,6 @@
 #include "admin/AdminCommand.h"
 
-#include <cstdio>
+#include "platform/ConsoleText.h"
 
 void CommandLine::expectArguments(qsizetype count, const QString& what) const
 {
@@ -11,5 +11,5 @@ void CommandLine::expectArguments(qsizetype count, const QString& what) const
 
 void report(const QString& text)
 {
-    std::printf("%s\n", text.toLocal8Bit().constData());
+    writeConsoleText(stdout, text + QLatin1Char('\n'));
 }

@@ -5,6 +5,7 @@
 #include "core/Error.h"
 #include "core/Settings.h"
 #include "platform/AdministrationTools.h"
+#include "platform/ConsoleText.h"
 #include "store/PostgresModule.h"
 #include "store/SqlCipherModule.h"
 
@@ -97,7 +98,8 @@ BackupFinding backupFinding(const Settings& settings)
 void print(Mark mark, const QString& text)
 {
     const char* marks[] = {"ok", "WARN", "FAIL"};
-    std::printf("%-5s %s\n", marks[int(mark)], text.toLocal8Bit().constData());
+    writeConsoleText(stdout, QString::fromLatin1(marks[int(mark)]).leftJustified(5) + QLatin1Char(' ') +
+                                 text + QLatin1Char('\n'));
 }
 
 CheckFindings settingsFindings(const Settings& settings, const DatabaseConfig& config)
@@ -157,7 +159,8 @@ bool runCheck(const QString& settingsPath)
         allHold = allHold && backup.mark != Mark::Fail;
         print(backup.mark, backup.text);
     }
-    std::printf("%s\n", allHold ? "The database is healthy." : "The check found problems.");
+    writeConsoleText(stdout, allHold ? QStringLiteral("The database is healthy.\n")
+                                     : QStringLiteral("The check found problems.\n"));
     return allHold;
 }
 

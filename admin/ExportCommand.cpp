@@ -48,13 +48,15 @@ qint64 runExport(const QString& settingsPath, const QString& datePattern, const 
     }
 
     // Written under a name of its own beside the file, which it takes only once it is complete.
-    QTemporaryFile partial(target.absoluteFilePath() + QStringLiteral(".partial-XXXXXX"));
-    partial.setAutoRemove(false);
-    if (!partial.open()) {
-        throw Error(cannotWrite(outputPath, partial.errorString()));
-    }
-    const QString partialPath = partial.fileName();
-    partial.close();
+    // The temporary file is gone before the name is renamed: Windows renames no file a handle holds.
+    const QString partialPath = [&] {
+        QTemporaryFile partial(target.absoluteFilePath() + QStringLiteral(".partial-XXXXXX"));
+        partial.setAutoRemove(false);
+        if (!partial.open()) {
+            throw Error(cannotWrite(outputPath, partial.errorString()));
+        }
+        return partial.fileName();
+    }();
     auto removePartial = qScopeGuard([&] { QFile::remove(partialPath); });
 
     QFile out(partialPath);

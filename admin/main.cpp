@@ -9,29 +9,24 @@
 #include "core/Error.h"
 #include "core/Settings.h"
 #include "core/SystemLayout.h"
+#include "platform/ConsoleText.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
 
 #include <algorithm>
-#include <cstdio>
 
 namespace {
 const QString About =
     QStringLiteral("Sets up, exports, backs up and checks the database of the car-park ticket desk.");
 const QString HelpCommand = QStringLiteral("help");
 
-void printTo(FILE* stream, const QString& text)
-{
-    std::fputs(text.toLocal8Bit().constData(), stream);
-}
-
 // A failure is one line on stderr and a non-zero exit.
 int fail(QString message)
 {
     message.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    printTo(stderr, QStringLiteral("ctprint-admin: %1\n").arg(message));
+    writeConsoleText(stderr, QStringLiteral("ctprint-admin: %1\n").arg(message));
     return 1;
 }
 
@@ -40,9 +35,10 @@ int fail(QString message)
 int failUsage(const QString& message, const QList<AdminCommand>& shown, const QString& helpCommand)
 {
     fail(message);
-    printTo(stderr, CommandHelp::usage(shown) +
-                        QStringLiteral("Try 'ctprint-admin %1--help' for more information.\n")
-                            .arg(helpCommand.isEmpty() ? QString() : helpCommand + QLatin1Char(' ')));
+    writeConsoleText(stderr,
+                     CommandHelp::usage(shown) +
+                         QStringLiteral("Try 'ctprint-admin %1--help' for more information.\n")
+                             .arg(helpCommand.isEmpty() ? QString() : helpCommand + QLatin1Char(' ')));
     return 1;
 }
 
@@ -116,7 +112,8 @@ public:
             return failUsageOf(parser.errorText(), guessCommand(m_commands, arguments));
         }
         if (parser.isSet(m_common.version)) {
-            printTo(stdout, QStringLiteral("ctprint-admin %1\n").arg(QCoreApplication::applicationVersion()));
+            writeConsoleText(
+                stdout, QStringLiteral("ctprint-admin %1\n").arg(QCoreApplication::applicationVersion()));
             return 0;
         }
         const QStringList positional = parser.positionalArguments();
@@ -165,8 +162,8 @@ private:
 
     int printHelp(const AdminCommand* command) const
     {
-        printTo(stdout, command ? CommandHelp::ofCommand(*command, m_common.all())
-                                : CommandHelp::overview(About, m_commands, m_common.all()));
+        writeConsoleText(stdout, command ? CommandHelp::ofCommand(*command, m_common.all())
+                                         : CommandHelp::overview(About, m_commands, m_common.all()));
         return 0;
     }
 

@@ -34,6 +34,11 @@ bash "$root/scripts/build-windows.sh" --tests
 prefix=$(bash "$root/scripts/windows/toolchain.sh" | tail -n 1)
 
 work=$(mktemp -d /tmp/ctprint-test-windows.XXXXXX)
+# A file made in a Windows user's profile or %TEMP% inherits an access list that lets in only its
+# owner, the administrators and the system. Wine makes a file's access list from its Unix mode (the
+# others' reading as Everyone's), which the umask gives: 077 stands for Windows' default. The Wine
+# server, which creates the files, takes it when it starts.
+umask 077
 export WINEPREFIX=$work/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 cleanup() {
     wineserver -k 2>/dev/null || true

@@ -5,6 +5,7 @@
 #include "core/Error.h"
 #include "core/Settings.h"
 #include "gui/Fonts.h"
+#include "platform/ConsoleText.h"
 #include "print/PrintTargetFactory.h"
 #include "print/PrinterLineDevice.h"
 #include "receipts/TestPage.h"
@@ -21,7 +22,8 @@ namespace {
 void showFailuresOnly(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
     if (type == QtCriticalMsg || type == QtFatalMsg) {
-        std::fprintf(stderr, "ctprint-admin: %s\n", qPrintable(qFormatLogMessage(type, context, message)));
+        writeConsoleText(
+            stderr, QStringLiteral("ctprint-admin: %1\n").arg(qFormatLogMessage(type, context, message)));
     }
 }
 } // namespace
@@ -49,12 +51,13 @@ int main(int argc, char** argv)
         PrintJob job(printer);
         writeTestPage(printer, settings.shopName(), QDateTime::currentDateTime());
         job.handOver();
-        std::printf("Printed the test page on %s\n", printer.target().describe().toLocal8Bit().constData());
+        writeConsoleText(stdout,
+                         QStringLiteral("Printed the test page on %1\n").arg(printer.target().describe()));
         return 0;
     } catch (const Error& error) {
         QString message = error.message();
         message.replace(QLatin1Char('\n'), QLatin1Char(' '));
-        std::fprintf(stderr, "ctprint-admin: %s\n", message.toLocal8Bit().constData());
+        writeConsoleText(stderr, QStringLiteral("ctprint-admin: %1\n").arg(message));
         return 1;
     }
 }

@@ -82,15 +82,17 @@ qint64 backup(const DatabaseConfig& config, const QString& target)
     }
     SqlCipherConnection source = SqlCipherKeying::openKeyed(config, SQLITE_OPEN_READWRITE);
 
-    // Owner-only, like the database, under a name that is no backup until it is complete.
-    QTemporaryFile partial(targetInfo.absoluteFilePath() + QStringLiteral(".partial-XXXXXX"));
-    partial.setAutoRemove(false);
-    if (!partial.open()) {
-        throw Error(QStringLiteral("Cannot create a file beside \"%1\": %2")
-                        .arg(nativePath(target), partial.errorString()));
-    }
-    const QString partialPath = partial.fileName();
-    partial.close();
+    // Owner-only, like the database, under a name that is no backup until it is complete. The temporary
+    // file is gone before the copy is renamed: Windows renames no file a handle holds.
+    const QString partialPath = [&] {
+        QTemporaryFile partial(targetInfo.absoluteFilePath() + QStringLiteral(".partial-XXXXXX"));
+        partial.setAutoRemove(false);
+        if (!partial.open()) {
+            throw Error(QStringLiteral("Cannot create a file beside \"%1\": %2")
+                            .arg(nativePath(target), partial.errorString()));
+        }
+        return partial.fileName();
+    }();
     auto removePartial = qScopeGuard([&] { removeDatabaseFiles(partialPath); });
 
     qint64 tickets = 0;

@@ -5,8 +5,10 @@
 #include "support/StoreShortcuts.h"
 
 #include "support/FileBytes.h"
+#include "support/FileModes.h"
 #include "support/KeyedSqlite.h"
 #include "support/SmallFilesystem.h"
+#include "support/SystemReasons.h"
 
 #include <QDir>
 #include <QProcess>
@@ -44,7 +46,13 @@ const QStringList Foreign{
     u"ctprint-2020-13-01-000000.db"_qs,     u"ctprint-2020-01-01-000000.db.partial-Ab12Cd"_qs,
     u"Ctprint-2020-01-01-000000.db"_qs,     u"notes.txt"_qs};
 const QString ForeignFolder = u"ctprint-2020-01-02-000000.db"_qs;
-const QString ForeignLink = u"ctprint-2020-01-03-000000.db"_qs;
+// A symbolic link of their form; on Windows QFile::link makes a shortcut, a file of its own, and no
+// link is made.
+#ifdef Q_OS_WIN
+const QStringList ForeignLinks;
+#else
+const QStringList ForeignLinks{u"ctprint-2020-01-03-000000.db"_qs};
+#endif
 } // namespace
 
 class TestAdminBackup : public QObject
@@ -87,7 +95,7 @@ void TestAdminBackup::copyWhileAnotherDeskIssues()
     QCOMPARE(run.exitCode, 0);
     QVERIFY2(deskStillIssuing, "the backup should run while tickets are being issued");
     QCOMPARE(filesIn(f.dir.filePath(u"backups"_qs)), QStringList{u"tickets.db"_qs});
-    QCOMPARE(QFile::permissions(backup) & ~QFileDevice::Permissions(0x0700), OwnerReadWrite);
+    COMPARE_PRIVATE_MODE(backup, OwnerReadWrite);
 
     // Keyed alike, sound, and the tickets issued up to one moment: a prefix, each row whole.
     KeyedSqlite copy(backup, f.config.password);
@@ -206,7 +214,9 @@ void TestAdminBackup::datedKeepsTheNewestAndNothingElse()
     }
     QVERIFY(QDir(folder).mkdir(ForeignFolder));
     writeFile(f.dir.filePath(u"elsewhere.db"_qs), "linked to");
-    QVERIFY(QFile::link(f.dir.filePath(u"elsewhere.db"_qs), QDir(folder).filePath(ForeignLink)));
+    for (const QString& link : ForeignLinks) {
+        QVERIFY(QFile::link(f.dir.filePath(u"elsewhere.db"_qs), QDir(folder).filePath(link)));
+    }
     QStringList arguments{u"backup"_qs, u"--dated"_qs, u"--folder"_qs, folder};
     if (!keep.isEmpty()) {
         arguments << u"--keep"_qs << keep;
@@ -219,7 +229,7 @@ void TestAdminBackup::datedKeepsTheNewestAndNothingElse()
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(run.err, QByteArray());
     QStringList left = filesIn(folder);
-    for (const QString& name : Foreign + QStringList{ForeignLink}) {
+    for (const QString& name : Foreign + ForeignLinks) {
         QVERIFY2(left.removeOne(name), qPrintable(name));
     }
     QVERIFY(QFileInfo(QDir(folder).filePath(ForeignFolder)).isDir());
@@ -240,7 +250,7 @@ void TestAdminBackup::datedKeepsTheNewestAndNothingElse()
     const QString copy = QDir(folder).filePath(made.first());
     QCOMPARE(KeyedSqlite(copy, f.config.password).query(u"SELECT 车牌号 FROM xiaoshou"_qs),
              QStringList{u"京A1"_qs});
-    QCOMPARE(QFile::permissions(copy) & ~QFileDevice::Permissions(0x0700), OwnerReadWrite);
+    COMPARE_PRIVATE_MODE(copy, OwnerReadWrite);
     QVERIFY2(run.out.startsWith("Backed up 1 tickets to " + copy.toUtf8() + ";"), run.out.constData());
     const QStringList deleted = older.mid(0, older.size() - olderKept);
     for (const QString& name : deleted) {
@@ -259,8 +269,7 @@ void TestAdminBackup::datedFolderComesFromTheSettings()
     QCOMPARE(run.exitCode, 0);
     const QString folder = f.dir.filePath(u"saved"_qs);
     // Made for the copies, which hold the whole record: its owner's alone.
-    QCOMPARE(QFile::permissions(folder) & ~QFileDevice::Permissions(0x0700),
-             QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    COMPARE_PRIVATE_MODE(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     const QStringList made = filesIn(folder);
     QCOMPARE(made.size(), 1);
     QVERIFY2(run.out.contains(QDir(folder).filePath(made.first()).toUtf8()), run.out.constData());
@@ -277,7 +286,7 @@ void TestAdminBackup::datedRefuses_data()
     QTest::newRow("PostgreSQL") << QStringList{u"Database/Backend=postgresql"_qs} << u"pg_dump -Fc"_qs;
     QTest::newRow("folder cannot be made")
         << QStringList{u"Backup/Folder=missing/backups"_qs}
-        << u"Cannot create the backup folder DIR/missing/backups: No such file or directory"_qs;
+        << u"Cannot create the backup folder DIR/missing/backups: "_qs + missingFolderReason();
 }
 
 void TestAdminBackup::datedRefuses()

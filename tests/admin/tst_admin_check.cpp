@@ -4,6 +4,7 @@
 #include "support/PrivateSettings.h"
 #include "support/StoreShortcuts.h"
 
+#include "support/FileModes.h"
 #include "support/KeyedSqlite.h"
 
 #include <QDir>
@@ -22,6 +23,15 @@ enum class Damage
     WrongKey,
     InterruptedPasswordChange,
 };
+
+// What the check says of the system's daily backup.
+#ifdef Q_OS_WIN
+const QString MakesOneDaily = u"the scheduled task \"ctprint backup\" of the installer makes one daily"_qs;
+const QString DailyBackupStatus = u"schtasks /query /tn \"ctprint backup\" /v"_qs;
+#else
+const QString MakesOneDaily = u"systemctl enable --now ctprint-backup.timer makes one daily"_qs;
+const QString DailyBackupStatus = u"systemctl status ctprint-backup.timer"_qs;
+#endif
 
 // Flips one bit in the middle of the file, in a page of tickets.
 void flipByte(const QString& path)
@@ -108,8 +118,9 @@ void TestAdminCheck::eachFaultFailsWithItsReason()
         KeyedSqlite(f.config.path, f.config.password).execute(u"DROP INDEX xiaoshou_date"_qs);
         break;
     case Damage::SettingsOthersCanRead:
-        QVERIFY(QFile::setPermissions(f.settingsPath,
-                                      QFile::permissions(f.settingsPath) | QFileDevice::ReadOther));
+        // Made private to its owner (0600), now open to others.
+        SET_FILE_MODE(f.settingsPath,
+                      QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
         break;
     case Damage::WrongKey:
         Settings(f.settingsPath).setValue(SettingsKey::DatabasePassword, u"not the key"_qs);
@@ -136,8 +147,8 @@ void TestAdminCheck::newestBackupsAge_data()
     QTest::addColumn<int>("exitCode");
     constexpr qint64 Hour = 3600;
     constexpr qint64 Day = 24 * Hour;
-    const QString none = u"WARN  no backup in FOLDER yet (ctprint-admin backup --dated makes one; systemctl "
-                         "enable --now ctprint-backup.timer makes one daily)"_qs;
+    const QString none =
+        u"WARN  no backup in FOLDER yet (ctprint-admin backup --dated makes one; "_qs + MakesOneDaily + u')';
     QTest::newRow("no folder") << QList<qint64>() << QStringList() << QString() << none << 0;
     QTest::newRow("only files of other names")
         << QList<qint64>() << QStringList{u"ctprint-2026-12-01.db"_qs, u"ctprint-2026-12-01-000000.db.bak"_qs}
@@ -148,8 +159,8 @@ void TestAdminCheck::newestBackupsAge_data()
                                      << u"ok    the newest backup, FOLDER/NEWEST, is 5 hours old"_qs << 0;
     QTest::newRow("stopped days ago")
         << QList<qint64>{9 * Day, 3 * Day + Hour} << QStringList() << QString()
-        << u"WARN  the newest backup, FOLDER/NEWEST, is 3 days old (is the daily backup running? systemctl "
-           "status ctprint-backup.timer)"_qs
+        << u"WARN  the newest backup, FOLDER/NEWEST, is 3 days old (is the daily backup running? "_qs +
+               DailyBackupStatus + u')'
         << 0;
     QTest::newRow("Backup/Keep not a number") << QList<qint64>{Hour} << QStringList() << u"-3"_qs
                                               << u"FAIL  Backup/Keep in the settings file"_qs << 1;

@@ -92,6 +92,7 @@ void TestAdminExport::valuesReadBackAsStored()
     const AdminRun run = f.run({u"export"_qs, u"--date"_qs, u"2026-12-01"_qs, u"--output"_qs, csv});
 
     QCOMPARE(run.exitCode, 0);
+    SKIP_WHERE_HOST_TOOLS_CANNOT_BE_WAITED_FOR();
     const QList<QStringList> records = readCsvWithPython(csv);
     QCOMPARE(records.size(), 2);
     QCOMPARE(records.at(1),
@@ -149,6 +150,7 @@ void TestAdminExport::samePatternsAsTheStatisticsWindow()
     // The statistics window's run: an empty plate field is "%".
     const QList<TicketRecord> shown =
         dayQuery(*store, datePattern, platePattern.isEmpty() ? u"%"_qs : platePattern);
+    SKIP_WHERE_HOST_TOOLS_CANNOT_BE_WAITED_FOR();
     const QList<QStringList> records = readCsvWithPython(csv);
     QCOMPARE(records.value(0), (ticketColumnNames() + QStringList{u"补打次数"_qs}));
     QCOMPARE(platesOf(records), plates(shown));
@@ -169,6 +171,7 @@ void TestAdminExport::reprintCountsInTheLastColumn()
 
     QCOMPARE(f.run({u"export"_qs, u"--date"_qs, u"%"_qs, u"--output"_qs, csv}).exitCode, 0);
 
+    SKIP_WHERE_HOST_TOOLS_CANNOT_BE_WAITED_FOR();
     QStringList counts;
     for (const QStringList& record : readCsvWithPython(csv).mid(1)) {
         counts << record.last();
@@ -210,6 +213,9 @@ void TestAdminExport::outputFileIsNewUnlessForced()
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(before);
     } else if (existing == u"dangling link") {
+#ifdef Q_OS_WIN
+        QSKIP("QFile::link makes a Windows shortcut, a file of its own, not a symbolic link");
+#endif
         QVERIFY(QFile::link(f.dir.filePath(u"nowhere"_qs), csv));
     }
     QStringList arguments{u"export"_qs, u"--date"_qs, u"%"_qs, u"--output"_qs, csv};
@@ -233,6 +239,7 @@ void TestAdminExport::outputFileIsNewUnlessForced()
         }
     } else {
         QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{u"tickets.csv"_qs});
+        SKIP_WHERE_HOST_TOOLS_CANNOT_BE_WAITED_FOR();
         QCOMPARE(platesOf(readCsvWithPython(csv)), (QStringList{u"京A1"_qs, u"京A2"_qs}));
 #ifndef Q_OS_WIN
         // The rights any new file of the user gets, not the owner-only ones of its temporary name

@@ -5,13 +5,16 @@
 #include "core/SystemLayout.h"
 #include "store/TicketStoreFactory.h"
 #include "support/AdminRun.h"
+#include "support/FileModes.h"
 #include "support/KeyedSqlite.h"
 #include "support/PrivateSettings.h"
 #include "support/StoreShortcuts.h"
+#include "support/SystemReasons.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -24,13 +27,6 @@ AdminRun runAdmin(const QStringList& arguments)
 bool isOneLine(const QByteArray& text)
 {
     return text.endsWith('\n') && text.count('\n') == 1 && text.size() > 1;
-}
-
-// The file's mode, without Qt's duplicate "user" bits.
-QFileDevice::Permissions modeOf(const QString& path)
-{
-    return QFile::permissions(path) &
-           ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
 }
 
 constexpr QFileDevice::Permissions OwnerReadWrite = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
@@ -92,8 +88,8 @@ void TestAdminInit::createsDatabaseAndSettings()
     QVERIFY2(isOneLine(run.out), run.out.constData());
     QVERIFY(run.out.contains(m_databasePath.toUtf8()));
     QCOMPARE(run.err, QByteArray());
-    QCOMPARE(modeOf(m_settingsPath), OwnerReadWrite);
-    QCOMPARE(modeOf(m_databasePath), OwnerReadWrite);
+    COMPARE_PRIVATE_MODE(m_settingsPath, OwnerReadWrite);
+    COMPARE_PRIVATE_MODE(m_databasePath, OwnerReadWrite);
 
     const DatabaseConfig config = Settings(m_settingsPath).databaseConfig();
     QCOMPARE(config.problem, QString());
@@ -180,7 +176,7 @@ void TestAdminInit::storesTheShopName()
              run.out.constData());
     const Settings settings(m_settingsPath);
     QCOMPARE(settings.shopName(), name);
-    QCOMPARE(modeOf(m_settingsPath), OwnerReadWrite);
+    COMPARE_PRIVATE_MODE(m_settingsPath, OwnerReadWrite);
     const DatabaseConfig config = settings.databaseConfig();
     if (before != u"nothing"_qs) {
         QCOMPARE(config.password, passwordBefore);
@@ -255,26 +251,26 @@ void TestAdminInit::failsWithOneLine_data()
     QTest::addColumn<QStringList>("settingsValues"); // key=value pairs written before the run
     QTest::addColumn<QFileDevice::Permissions>("settingsMode");
     QTest::addColumn<QStringList>("arguments"); // SETTINGS stands for the settings file
-    QTest::addColumn<QString>("expected");
+    QTest::addColumn<QString>("expected");      // MAKE_PRIVATE stands for the command making it private
 
     const QStringList init{u"init"_qs, u"--settings"_qs, u"SETTINGS"_qs};
     const QFileDevice::Permissions readable =
         OwnerReadWrite | QFileDevice::ReadGroup | QFileDevice::ReadOther;
-    QTest::newRow("database folder missing")
-        << QStringList{u"Database/Path=missing/data.db"_qs} << OwnerReadWrite << init << u"No such file"_qs;
+    QTest::newRow("database folder missing") << QStringList{u"Database/Path=missing/data.db"_qs}
+                                             << OwnerReadWrite << init << missingFolderReason();
     QTest::newRow("database folder is a file")
         << QStringList{u"Database/Path=ctprint.ini/data.db"_qs} << OwnerReadWrite << init << u"data.db"_qs;
     QTest::newRow("settings folder missing")
         << QStringList() << OwnerReadWrite
         << QStringList{u"init"_qs, u"--settings"_qs, u"nowhere/ctprint.ini"_qs} << u"nowhere/data.db"_qs;
     QTest::newRow("password in settings others can read")
-        << QStringList{u"Database/Password=secret"_qs} << readable << init << u"chmod 600"_qs;
+        << QStringList{u"Database/Password=secret"_qs} << readable << init << u"MAKE_PRIVATE"_qs;
     QTest::newRow("settings others can read, no password")
-        << QStringList{u"Vendor/CreditText=x"_qs} << readable << init << u"chmod 600"_qs;
+        << QStringList{u"Vendor/CreditText=x"_qs} << readable << init << u"MAKE_PRIVATE"_qs;
     // The same rule as the desk's: any right of the group, even only to execute, is refused.
     QTest::newRow("settings the group may execute")
         << QStringList{u"Vendor/CreditText=x"_qs} << (OwnerReadWrite | QFileDevice::ExeGroup) << init
-        << u"(chmod 600 "_qs;
+        << u"(MAKE_PRIVATE)"_qs;
     QTest::newRow("unknown backend") << QStringList{u"Database/Backend=oracle"_qs} << OwnerReadWrite << init
                                      << u"Unknown database backend: oracle"_qs;
     QTest::newRow("empty shop name") << QStringList() << OwnerReadWrite
@@ -317,18 +313,27 @@ void TestAdminInit::failsWithOneLine()
     QFETCH(QFileDevice::Permissions, settingsMode);
     QFETCH(QStringList, arguments);
     QFETCH(QString, expected);
+#ifndef CTPRINT_HAS_POSTGRES_MODULE
+    if (settingsValues.contains(u"Database/Backend=postgresql"_qs)) {
+        QSKIP("this build has no PostgreSQL store, whose loading fails first");
+    }
+#endif
     Settings settings(m_settingsPath);
     for (const QString& pair : settingsValues) {
         settings.setValue(pair.section(QLatin1Char('='), 0, 0), pair.section(QLatin1Char('='), 1));
     }
     if (settings.exists()) {
-        QVERIFY(QFile::setPermissions(m_settingsPath, settingsMode));
+        SET_FILE_MODE(m_settingsPath, settingsMode);
     }
     const QByteArray settingsBefore = fileBytes(m_settingsPath);
     for (QString& argument : arguments) {
         argument.replace(u"SETTINGS"_qs, m_settingsPath);
     }
+    expected.replace(u"MAKE_PRIVATE"_qs, FileModes::makePrivateCommand(m_settingsPath));
 
+    // Windows removes no folder that is a process's current one.
+    const QString current = QDir::currentPath();
+    const auto back = qScopeGuard([&] { QDir::setCurrent(current); });
     QDir::setCurrent(m_dir->path());
     const AdminRun run = runAdmin(arguments);
 
@@ -359,10 +364,12 @@ void TestAdminInit::defaultSettingsLieBesideTheProgram()
     if (!settingsWritten && QFile::exists(SystemLayout::settingsFile())) {
         QSKIP("this machine has an installed desk's settings, which a copy without its own reads");
     }
-    const QString program = m_dir->filePath(u"ctprint-admin"_qs);
-    QVERIFY(QFile::copy(QStringLiteral(CTPRINT_ADMIN_PATH), program));
-    QVERIFY(QFile::copy(QStringLiteral(CTPRINT_SQLCIPHER_MODULE_PATH),
-                        m_dir->filePath(u"libctprint-sqlcipher.so"_qs)));
+    const QString program = m_dir->filePath(QFileInfo(QStringLiteral(CTPRINT_ADMIN_PATH)).fileName());
+    for (const QString& file :
+         {QStringLiteral(CTPRINT_ADMIN_PATH), QStringLiteral(CTPRINT_SQLCIPHER_MODULE_PATH),
+          QStringLiteral(CTPRINT_CORE_LIBRARY_PATH)}) {
+        QVERIFY2(QFile::copy(file, m_dir->filePath(QFileInfo(file).fileName())), qPrintable(file));
+    }
     if (settingsWritten) {
         Settings(m_settingsPath).setValue(SettingsKey::CaptionContact, u"beside"_qs);
     }
@@ -370,7 +377,7 @@ void TestAdminInit::defaultSettingsLieBesideTheProgram()
     const AdminRun run = runAdmin({u"init"_qs}, program);
 
     QCOMPARE(run.exitCode, 0);
-    QCOMPARE(modeOf(m_settingsPath), OwnerReadWrite);
+    COMPARE_PRIVATE_MODE(m_settingsPath, OwnerReadWrite);
     QCOMPARE(Settings(m_settingsPath).captionContact(), settingsWritten ? u"beside"_qs : QString());
     checkStoreWorks(Settings(m_settingsPath).databaseConfig());
 }

@@ -6,6 +6,7 @@
 
 #include "support/ErrorOf.h"
 #include "support/FileBytes.h"
+#include "support/FileModes.h"
 #include "support/KeyedSqlite.h"
 
 #include <QProcess>
@@ -17,11 +18,6 @@
 namespace {
 constexpr QFileDevice::Permissions OwnerReadWrite = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 const TicketRecord Stored{u"8201"_qs, u"京A12345"_qs, u"张三"_qs, u"2026-12-01"_qs, u"12:00:00"_qs};
-
-QFileDevice::Permissions modeOf(const QString& path)
-{
-    return QFile::permissions(path) & ~QFileDevice::Permissions(0x0700);
-}
 
 // Whether the password opens the database and every ticket page reads with it.
 bool opens(const QString& path, const QString& password)
@@ -103,7 +99,7 @@ void TestAdminPassword::rekeysAndStoresTheNewPassword()
     QCOMPARE(run.out.contains(newPassword.toUtf8()), shown);
     QVERIFY(!run.err.contains(newPassword.toUtf8()));
     QVERIFY(!run.out.contains(oldPassword.toUtf8()));
-    QCOMPARE(modeOf(f.settingsPath), OwnerReadWrite);
+    COMPARE_PRIVATE_MODE(f.settingsPath, OwnerReadWrite);
     QCOMPARE(storedPasswords(f.settingsPath).at(1), QString());
 
     // The desk opens with the new password, and the old one opens nothing.
@@ -149,12 +145,12 @@ void TestAdminPassword::refusesWhileAnotherProgramHoldsTheDatabase()
 void TestAdminPassword::refusesSettingsOthersCanRead()
 {
     AdminFixture f;
-    QVERIFY(QFile::setPermissions(f.settingsPath, OwnerReadWrite | QFileDevice::ReadOther));
+    SET_FILE_MODE(f.settingsPath, OwnerReadWrite | QFileDevice::ReadOther);
 
     const AdminRun run = f.run({u"password"_qs});
 
     QCOMPARE(run.exitCode, 1);
-    QVERIFY2(run.err.contains("chmod 600"), run.err.constData());
+    QVERIFY2(run.err.contains(FileModes::makePrivateCommand(f.settingsPath).toUtf8()), run.err.constData());
     QVERIFY(opens(f.config.path, f.config.password));
 }
 
@@ -194,7 +190,7 @@ void TestAdminPassword::killedAtRandomMomentsLeavesAPasswordThatOpens()
         QVERIFY2(opens(f.config.path, passwords.at(0)) || opens(f.config.path, passwords.at(1)),
                  qPrintable(
                      QStringLiteral("round %1: no password in the settings opens the database").arg(round)));
-        QCOMPARE(modeOf(f.settingsPath), OwnerReadWrite);
+        COMPARE_PRIVATE_MODE(f.settingsPath, OwnerReadWrite);
         leftPending += passwords.at(1).isEmpty() ? 0 : 1;
         changed += passwords.at(0) == before ? 0 : 1;
     }

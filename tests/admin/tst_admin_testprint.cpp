@@ -46,9 +46,12 @@ void TestAdminTestprint::pdfFolder()
     QCOMPARE(run.err, QByteArray());
     QCOMPARE(run.exitCode, 0);
     const QString folder = f.dir.filePath(u"receipts"_qs);
-    QCOMPARE(run.out, u"Printed the test page on PDF files in the folder %1\n"_qs.arg(folder).toUtf8());
+    QCOMPARE(run.out,
+             u"Printed the test page on PDF files in the folder %1\n"_qs.arg(QDir::toNativeSeparators(folder))
+                 .toUtf8());
     const QStringList pdfs = QDir(folder).entryList({u"*.pdf"_qs});
     QCOMPARE(pdfs.size(), 1);
+    SKIP_WHERE_HOST_TOOLS_CANNOT_BE_WAITED_FOR();
     const QStringList lines = PdfTools::lines(QDir(folder).filePath(pdfs.first()));
     QCOMPARE(lines.mid(0, 2), (QStringList{u"Test page"_qs, u"西湖宾馆"_qs}));
     QVERIFY2(lines.contains(u"中文：停车票据打印测试"_qs), qPrintable(lines.join(u'\n')));

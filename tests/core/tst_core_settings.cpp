@@ -2,6 +2,7 @@
 #include "core/SystemLayout.h"
 #include "gui/ErrorBox.h"
 #include "platform/SecretFile.h"
+#include "support/FileModes.h"
 #include "support/PrivateSettings.h"
 
 #include <QDir>
@@ -57,8 +58,7 @@ private slots:
         QVERIFY(!settings.exists());
         settings.setValue(SettingsKey::DatabasePassword, u"s3cret 'x'"_qs);
         settings.setValue(SettingsKey::CaptionContact, u"电话 123"_qs);
-        QCOMPARE(QFile::permissions(settings.filePath()), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                              QFileDevice::ReadUser | QFileDevice::WriteUser);
+        COMPARE_PRIVATE_MODE(settings.filePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         QCOMPARE(settings.databaseConfig().password, u"s3cret 'x'"_qs);
         QCOMPARE(settings.captionContact(), u"电话 123"_qs);
         QVERIFY(settings.databaseConfig().problem.isEmpty());
@@ -77,13 +77,14 @@ private slots:
         QTemporaryDir dir;
         Settings settings(dir.filePath(u"ctprint.ini"_qs));
         settings.setValue(SettingsKey::DatabasePassword, u"123456"_qs);
-        QFile::setPermissions(settings.filePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                       QFileDevice::Permissions(extra));
+        SET_FILE_MODE(settings.filePath(),
+                      QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::Permissions(extra));
         const DatabaseConfig config = settings.databaseConfig();
         QVERIFY(config.password.isEmpty());
         QVERIFY(!config.problem.contains(u"123456"_qs));
         // The error box adds nothing to the command, so that it can be pasted as shown.
-        QVERIFY(standardErrorText(config.problem).endsWith(u"(chmod 600 "_qs + settings.filePath() + u')'));
+        QVERIFY(standardErrorText(config.problem)
+                    .endsWith(u'(' + FileModes::makePrivateCommand(settings.filePath()) + u')'));
     }
 
     void lookupOrder_data()

@@ -8,6 +8,7 @@
 #include "store/sqlcipher/SqlCipherStore.h"
 #include "support/ErrorOf.h"
 #include "support/FileBytes.h"
+#include "support/FileModes.h"
 #include "support/HostTools.h"
 #include "support/KeyedSqlite.h"
 #include "support/PrivateSettings.h"
@@ -166,15 +167,16 @@ void TestStoreSqlcipher::untrustedSettingsPasswordIsNotUsed()
     Settings settings(settingsPath);
     settings.setValue(SettingsKey::DatabasePassword, Key);
     SqlCipherFile::createDatabase(settings.databaseConfig());
-    QVERIFY(QFile::setPermissions(settingsPath, QFile::permissions(settingsPath) | QFileDevice::ReadOther));
+    // Made private to its owner (0600), now open to others.
+    SET_FILE_MODE(settingsPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
 
     const DatabaseConfig untrusted = settings.databaseConfig();
     QVERIFY(untrusted.password.isEmpty());
-    QVERIFY(untrusted.problem.contains(u"chmod 600"_qs));
+    QVERIFY(untrusted.problem.contains(FileModes::makePrivateCommand(settingsPath)));
     const auto store = createTicketStore(untrusted);
     checkFailsDisconnected(*store, untrusted.problem);
 
-    QVERIFY(QFile::setPermissions(settingsPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    SET_FILE_MODE(settingsPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     const auto trusted = createTicketStore(settings.databaseConfig());
     trusted->openTicketTable();
     QVERIFY(trusted->isTicketTableOpen());

@@ -6,6 +6,10 @@ AdminRun runAdmin(const QStringList& arguments, const QString& program, const QB
 {
     QProcess process;
     process.start(program, arguments);
+    // A program that did not start ran no command: never taken for an exit code.
+    if (!process.waitForStarted()) {
+        return AdminRun{-1, {}, process.errorString().toUtf8()};
+    }
     process.write(input);
     process.closeWriteChannel();
     process.waitForFinished(120000);

@@ -9,7 +9,7 @@
 // One run of the real ctprint-admin program.
 struct AdminRun
 {
-    int exitCode = -1; // -1 when it did not exit normally
+    int exitCode = -1; // -1 when it did not start or did not exit normally
     QByteArray out;
     QByteArray err;
 };
