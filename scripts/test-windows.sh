@@ -24,8 +24,9 @@ if [ "${1:-}" = --check ]; then
 fi
 
 export DEBIAN_FRONTEND=noninteractive
-if ! command -v wine >/dev/null || [ ! -d /usr/share/wine/fonts ]; then
-    apt-get -o Dpkg::Use-Pty=0 -q install -y --no-install-recommends wine64 fonts-wine >/dev/null
+if ! command -v wine >/dev/null || [ ! -d /usr/share/wine/fonts ] || ! command -v localedef >/dev/null ||
+    [ ! -d /usr/share/i18n/locales ]; then
+    apt-get -o Dpkg::Use-Pty=0 -q install -y --no-install-recommends wine64 fonts-wine locales >/dev/null
 fi
 
 # The deliverables first: the end-to-end runs copy the portable folder and run the installer.
@@ -39,6 +40,12 @@ work=$(mktemp -d /tmp/ctprint-test-windows.XXXXXX)
 # others' reading as Everyone's), which the umask gives: 077 stands for Windows' default. The Wine
 # server, which creates the files, takes it when it starts.
 umask 077
+# Wine takes a prefix's Windows locale and code page from the Unix locale it is made in, and falls
+# back to English (code page 1252) when that locale is not installed: the Chinese one is made here,
+# for this run alone.
+mkdir -p "$work/locale"
+localedef -i zh_CN -f UTF-8 "$work/locale/zh_CN.UTF-8" 2>/dev/null || [ -d "$work/locale/zh_CN.UTF-8" ]
+export LOCPATH=$work/locale LANG=zh_CN.UTF-8
 export WINEPREFIX=$work/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 cleanup() {
     wineserver -k 2>/dev/null || true
@@ -51,6 +58,12 @@ trap cleanup EXIT
 wineboot -i >"$work/wineboot.log" 2>&1
 wineserver -w
 wineserver -p >/dev/null 2>&1 </dev/null
+code_page=$(wine reg query 'HKLM\System\CurrentControlSet\Control\Nls\CodePage' /v ACP 2>/dev/null | tr -d '\r' |
+    awk '$1 == "ACP" { print $3 }')
+if [ "$code_page" != 936 ]; then
+    echo "The Wine prefix has the code page '$code_page', not Chinese 936" >&2
+    exit 1
+fi
 # The end-to-end runs, one at a time, start and stop the programs' server in a prefix of their own.
 export CTPRINT_WINDOWS_E2E_PREFIX=$work/wine-e2e
 WINEPREFIX=$CTPRINT_WINDOWS_E2E_PREFIX wineboot -i >>"$work/wineboot.log" 2>&1
@@ -60,7 +73,6 @@ WINEPREFIX=$CTPRINT_WINDOWS_E2E_PREFIX wineserver -w
 # none of the Linux services the other runs start.
 mingw_runtime=$(echo /usr/lib/gcc/x86_64-w64-mingw32/*-posix)
 export WINEPATH="Z:$prefix/bin;Z:$mingw_runtime;Z:/usr/x86_64-w64-mingw32/lib"
-export LANG=zh_CN.UTF-8
 # The end-to-end runs take the display and the CUPS queue under names of their own.
 export CTPRINT_WINDOWS_DISPLAY=${CTPRINT_TEST_DISPLAY:-} CTPRINT_WINDOWS_CUPS_QUEUE=${CTPRINT_TEST_CUPS_QUEUE:-} \
     CTPRINT_WINDOWS_CUPS_OUTPUT_DIR=${CTPRINT_TEST_CUPS_OUTPUT_DIR:-}
