@@ -83,6 +83,7 @@ find_window() {
 }
 
 type_ticket() {
+    python3 "$here/keymap.py" "$1$2$3"
     xdotool type --delay 30 "$1"
     xdotool key Return
     xdotool type --delay 30 "$2"
