@@ -6,8 +6,9 @@ AdminRun runAdmin(const QStringList& arguments, const QString& program, const QB
 {
     QProcess process;
     process.start(program, arguments);
-    // A program that did not start ran no command: never taken for an exit code.
-    if (!process.waitForStarted()) {
+    // A program that did not start ran no command: never taken for an exit code. Under Wine on a busy
+    // machine a start alone can take longer than Qt's 30 seconds.
+    if (!process.waitForStarted(120000)) {
         return AdminRun{-1, {}, process.errorString().toUtf8()};
     }
     process.write(input);
