@@ -2,27 +2,17 @@
 
 #include "core/Error.h"
 #include "print/PdfJobSurface.h"
+#include "print/SystemPrinterPage.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QPrinter>
-#include <QPrinterInfo>
 #include <QTemporaryFile>
 
 #include <cups/cups.h>
 
 namespace {
-Error noDefaultPrinter()
-{
-    return Error(QStringLiteral("There is no default printer currently selected"));
-}
-
-Error printerNotValid()
-{
-    return Error(QStringLiteral("Printer selected is not valid"));
-}
+using namespace SystemPrinterPage;
 
 // The CUPS default destination: the user's choice (lpoptions, PRINTER, LPDEST) or the server's.
 // A default that names no installed destination, or a scheduler that cannot be reached, gives no
@@ -37,30 +27,6 @@ QString defaultDestination()
     cupsFreeDests(1, dest);
     return name;
 }
-
-// The destination's own default page with its printable area as margins. A new QPrinter starts on
-// the locale's page, and Qt silently keeps another page when the queue cannot take the one asked
-// for, so what Qt reports back is checked rather than trusted.
-QPageLayout destinationPageLayout(const QString& name)
-{
-    const QPrinterInfo info = QPrinterInfo::printerInfo(name);
-    const QPageSize pageSize = info.defaultPageSize();
-    if (info.isNull() || !pageSize.isValid()) {
-        throw printerNotValid();
-    }
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setPrinterName(name);
-    if (printer.printerName() != name || !printer.isValid()) {
-        throw printerNotValid();
-    }
-    printer.setPageSize(pageSize);
-    QPageLayout layout = printer.pageLayout();
-    if (!layout.pageSize().isEquivalentTo(pageSize) || !layout.setMargins(layout.minimumMargins()) ||
-        layout.paintRectPoints().isEmpty()) {
-        throw printerNotValid();
-    }
-    return layout;
-}
 } // namespace
 
 std::unique_ptr<PrintSurface> CupsPrinterTarget::beginJob()
@@ -69,7 +35,7 @@ std::unique_ptr<PrintSurface> CupsPrinterTarget::beginJob()
         m_printerName = defaultDestination();
     }
     if (!m_pageLayout) {
-        m_pageLayout = destinationPageLayout(m_printerName);
+        m_pageLayout = pageLayoutOf(m_printerName);
     }
     auto file = std::make_unique<QTemporaryFile>(
         QDir(QDir::tempPath()).filePath(QStringLiteral("ctprint-XXXXXX.pdf")));
@@ -111,11 +77,7 @@ QString CupsPrinterTarget::paperStatus() const
 
 QString CupsPrinterTarget::nextJobTitle()
 {
-    // CUPS and the printer's queue list tell receipts apart by their titles.
-    ++m_jobCount;
-    return QStringLiteral("ctprint receipt %1-%2")
-        .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz")))
-        .arg(m_jobCount);
+    return jobTitle(++m_jobCount);
 }
 
 void CupsPrinterTarget::submit(QTemporaryFile& pdf, const QString& title) const

@@ -1,23 +1,14 @@
 #include "print/spooler/SpoolerPrinterTarget.h"
 
-#include "core/Error.h"
+#include "print/SystemPrinterPage.h"
 #include "print/spooler/SpoolerJobSurface.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QPrinter>
 #include <QPrinterInfo>
 
 namespace {
-Error noDefaultPrinter()
-{
-    return Error(QStringLiteral("There is no default printer currently selected"));
-}
-
-Error printerNotValid()
-{
-    return Error(QStringLiteral("Printer selected is not valid"));
-}
+using namespace SystemPrinterPage;
 
 // The Windows default printer; a default that names no installed printer is none.
 QString defaultPrinter()
@@ -27,37 +18,6 @@ QString defaultPrinter()
         throw noDefaultPrinter();
     }
     return info.printerName();
-}
-
-// A printer of that name that is valid; throws "Printer selected is not valid".
-std::unique_ptr<QPrinter> validPrinter(const QString& name)
-{
-    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    printer->setPrinterName(name);
-    if (printer->printerName() != name || !printer->isValid()) {
-        throw printerNotValid();
-    }
-    return printer;
-}
-
-// The printer's own default page with its printable area as margins. A new QPrinter starts on the
-// locale's page, and Qt silently keeps another page when the driver cannot take the one asked for,
-// so what Qt reports back is checked rather than trusted.
-QPageLayout printerPageLayout(const QString& name)
-{
-    const QPrinterInfo info = QPrinterInfo::printerInfo(name);
-    const QPageSize pageSize = info.defaultPageSize();
-    if (info.isNull() || !pageSize.isValid()) {
-        throw printerNotValid();
-    }
-    const std::unique_ptr<QPrinter> printer = validPrinter(name);
-    printer->setPageSize(pageSize);
-    QPageLayout layout = printer->pageLayout();
-    if (!layout.pageSize().isEquivalentTo(pageSize) || !layout.setMargins(layout.minimumMargins()) ||
-        layout.paintRectPoints().isEmpty()) {
-        throw printerNotValid();
-    }
-    return layout;
 }
 
 // The printer set up on the page found at the first job.
@@ -78,7 +38,7 @@ std::unique_ptr<PrintSurface> SpoolerPrinterTarget::beginJob()
         m_printerName = defaultPrinter();
     }
     if (!m_pageLayout) {
-        m_pageLayout = printerPageLayout(m_printerName);
+        m_pageLayout = pageLayoutOf(m_printerName);
     }
     // Set up again for each job: a printer removed since the last one is no longer valid.
     std::unique_ptr<QPrinter> printer = printerOn(m_printerName, *m_pageLayout);
@@ -96,9 +56,5 @@ QString SpoolerPrinterTarget::describe() const
 
 QString SpoolerPrinterTarget::nextJobTitle()
 {
-    // The spooler's queue tells receipts apart by their titles.
-    ++m_jobCount;
-    return QStringLiteral("ctprint receipt %1-%2")
-        .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz")))
-        .arg(m_jobCount);
+    return jobTitle(++m_jobCount);
 }
