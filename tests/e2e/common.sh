@@ -109,6 +109,19 @@ stored_rows() {
         "${password//\'/\'\'}" | sqlcipher "$work/data.db" | grep -v '^ok$'
 }
 
+# Checks a PDF receipt's text (pdftotext -layout) for the ticket ROOM PLATE ATTENDANT, and that the
+# one stored row is that ticket at the time the receipt shows.
+check_pdf_ticket() {
+    local text=$1 room=$2 plate=$3 attendant=$4 line printed_time row
+    for line in '澄岚酒店' '停车卷' "房间号:$room" "车牌号:$plate" "服务员:$attendant" '注：打票后一小时内有效' '盖章有效'; do
+        grep -qF -- "$line" <<<"$text" || fail "receipt lacks '$line': $text"
+    done
+    printed_time=$(grep -oE '时间:[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}' <<<"$text") ||
+        fail "receipt lacks the time line: $text"
+    row=$(stored_rows)
+    [ "$row" = "$room|$plate|$attendant|${printed_time#时间:}" ] || fail "stored row '$row' does not match '$printed_time'"
+}
+
 # Clicks at a point of a window given in design pixels, scaled as the window's width is to its
 # design width (the windows scale every place and size by one ratio).
 click_design_point() {
