@@ -81,8 +81,8 @@ if [ "${CTPRINT_SANITIZE:-1}" = 1 ]; then
         ctest --test-dir "$sanitized" --output-on-failure --timeout 900 || failed+=("$sanitized")
 fi
 
-# The Windows pass last: it needs none of the services, and it takes minutes to cross-build, so the
-# Linux runs report first. It runs where the cross toolchain is cached; CTPRINT_WINDOWS=build builds
+# The Windows pass last: it takes minutes to cross-build, so the Linux runs report first. Its suites
+# need none of the services; its end-to-end runs use the display and the CUPS queue started above. It runs where the cross toolchain is cached; CTPRINT_WINDOWS=build builds
 # the toolchain first (an hour and more), CTPRINT_WINDOWS=0 leaves the pass out.
 windows_note=
 case "${CTPRINT_WINDOWS:-1}" in
