@@ -13,6 +13,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
+#include <QSysInfo>
+
+#include <algorithm>
 
 namespace {
 constexpr QFileDevice::Permissions OwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
@@ -270,6 +273,55 @@ BackupConfig Settings::backupConfig() const
                                         "to keep (1 or more): \"%2\"")
                              .arg(m_filePath, keep);
         config.keep = BackupConfig::DefaultKeep;
+    }
+    return config;
+}
+
+bool Settings::isCodeId(const QString& id)
+{
+    if (id.isEmpty() || id.size() > 8) {
+        return false;
+    }
+    return std::all_of(id.begin(), id.end(), [](QChar c) {
+        return (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
+    });
+}
+
+ExitCodeConfig Settings::exitCodeConfig() const
+{
+    ExitCodeConfig config;
+    config.settingsFile = m_filePath;
+    QSettings settings(m_filePath, QSettings::IniFormat);
+    config.enabled = settings.value(SettingsKey::ExitCode.toString(), false).toBool();
+    const QString minutes =
+        settings.value(SettingsKey::ValidMinutes.toString(), config.validMinutes).toString();
+    bool minutesIsNumber = false;
+    config.validMinutes = minutes.toInt(&minutesIsNumber);
+    config.deskId = settings.value(SettingsKey::DeskId.toString(), config.deskId).toString();
+    config.gateName = settings.value(SettingsKey::GateName.toString(), QSysInfo::machineHostName()).toString();
+    config.currentKeyId = settings.value(SettingsKey::ExitKey.toString()).toString();
+    settings.beginGroup(SettingsKey::ExitKeysGroup.toString());
+    for (const QString& id : settings.childKeys()) {
+        config.keys.insert(id, QByteArray::fromHex(settings.value(id).toString().toLatin1()));
+    }
+    settings.endGroup();
+
+    if (!minutesIsNumber || config.validMinutes < 1) {
+        config.problem = tr("Ticket/ValidMinutes in the settings file \"%1\" is not a number of minutes "
+                            "(1 or more): \"%2\"")
+                             .arg(m_filePath, minutes);
+        config.validMinutes = ExitCodeConfig::DefaultValidMinutes;
+    } else if (!isCodeId(config.deskId)) {
+        config.problem = tr("Desk/Id in the settings file \"%1\" is not 1 to 8 upper-case letters and "
+                            "digits: \"%2\"")
+                             .arg(m_filePath, config.deskId);
+    } else if (const QString problem = fileProblem(); !problem.isEmpty()) {
+        config.problem = problem;
+    } else if (!config.keys.isEmpty()) {
+        config.problem = privacyProblem();
+    }
+    if (!config.problem.isEmpty()) {
+        config.keys.clear();
     }
     return config;
 }

@@ -2,6 +2,7 @@
 
 #include "core/BackupConfig.h"
 #include "core/DatabaseConfig.h"
+#include "core/ExitCodeConfig.h"
 #include "core/PrinterConfig.h"
 
 #include <QCoreApplication>
@@ -30,6 +31,13 @@ inline constexpr QStringView PrinterCut = u"Printer/Cut";
 inline constexpr QStringView BackupFolder = u"Backup/Folder";
 inline constexpr QStringView BackupKeep = u"Backup/Keep";
 inline constexpr QStringView ShopName = u"Desk/ShopName";
+inline constexpr QStringView DeskId = u"Desk/Id";
+inline constexpr QStringView ExitCode = u"Ticket/ExitCode";
+inline constexpr QStringView ValidMinutes = u"Ticket/ValidMinutes";
+inline constexpr QStringView ExitKey = u"Ticket/ExitKey";
+inline constexpr QStringView GateName = u"Gate/Name";
+// Each exit key as ExitKeys/ID = its hex.
+inline constexpr QStringView ExitKeysGroup = u"ExitKeys";
 } // namespace SettingsKey
 
 // Where a program looks for its settings file; a value of its own, so that tests never touch the
@@ -85,6 +93,12 @@ public:
     // The dated backups' folder (by default backups/ beside the file, or /var/backups/ctprint for
     // the installed system's file) and how many copies to keep.
     BackupConfig backupConfig() const;
+    // Whether tickets carry an exit code, its keys (only from a file as private as the database
+    // password's), this desk's id and the gate's name.
+    ExitCodeConfig exitCodeConfig() const;
+    // Whether a text can be a desk's or a key's id in an exit code: 1 to 8 upper-case letters and
+    // digits.
+    static bool isCodeId(const QString& id);
 
     // Writes one value, creating the file (owner-only) when it is missing; the file keeps its rights.
     // Only ctprint-admin writes settings, so its messages are plain English.

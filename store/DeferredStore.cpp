@@ -92,3 +92,14 @@ QHash<qint64, int> DeferredStore::reprintCounts()
 {
     return backend().reprintCounts();
 }
+
+ExitLookup DeferredStore::recordExit(qint64 serial, const QString& date, const QString& time,
+                                     const std::optional<TicketExit>& exit)
+{
+    return backend().recordExit(serial, date, time, exit);
+}
+
+qint64 DeferredStore::exitsWithoutTicket()
+{
+    return backend().exitsWithoutTicket();
+}

@@ -41,6 +41,10 @@ public:
     void removeReprint(qint64 reprintRowId) override;
     QHash<qint64, int> reprintCounts() override;
 
+    ExitLookup recordExit(qint64 serial, const QString& date, const QString& time,
+                          const std::optional<TicketExit>& exit) override;
+    qint64 exitsWithoutTicket() override;
+
 private:
     // The store, made (or taken from the thread making it) on first use; throws the factory's error.
     TicketStore& backend();

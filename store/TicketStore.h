@@ -2,6 +2,7 @@
 
 #include "core/Error.h"
 #include "core/EventPump.h"
+#include "store/TicketExit.h"
 #include "store/TicketRecord.h"
 
 #include <QByteArrayView>
@@ -11,6 +12,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 // A commit whose outcome is not known: the connection was lost while the commit was on its way,
 // so the ticket may or may not be stored.
@@ -52,6 +54,8 @@ struct TicketRowView
 {
     qint64 rowId = 0;
     std::array<QByteArrayView, 5> columns;
+    // Its exit's date and time ("yyyy-MM-dd HH:mm:ss"), empty when none is recorded.
+    QByteArrayView exitedAt;
 };
 
 // The database that keeps every issued ticket. All failures are thrown as Error carrying the
@@ -106,6 +110,17 @@ public:
     // How often each reprinted ticket was reprinted, by the ticket's row id; empty when no ticket
     // ever was (also when the database has no reprint table yet).
     virtual QHash<qint64, int> reprintCounts() = 0;
+
+    // Finds the ticket with this serial (its row id) issued at this date and time, and when `exit`
+    // is given and the ticket has no exit yet, records that exit, in one statement, so that two
+    // gates showing the same ticket at once record one exit and the second learns of the first.
+    // A database that has no exits table yet gets it at its first recorded exit.
+    virtual ExitLookup recordExit(qint64 serial, const QString& date, const QString& time,
+                                  const std::optional<TicketExit>& exit) = 0;
+
+    // How many recorded exits have no stored ticket (the ticket removed after its car left);
+    // 0 when the database has no exits table yet.
+    virtual qint64 exitsWithoutTicket() = 0;
 
     // Called while the store waits for the database (another program holding its write lock, a
     // long query), so that the application can handle pending events. A store used again from

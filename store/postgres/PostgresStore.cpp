@@ -43,6 +43,19 @@ constexpr const char* TicketByIdSql = "SELECT 房间号, 车牌号, 服务员, �
 constexpr const char* InsertReprintSql =
     "INSERT INTO xiaoshou_buda (票号, 日期, 时间) VALUES ($1, $2, $3) RETURNING id";
 constexpr const char* RemoveReprintSql = "DELETE FROM xiaoshou_buda WHERE id = $1";
+// Each ticket's exit, at most one: the key makes a second gate's insert do nothing.
+constexpr const char* CreateExitTableSql = "CREATE TABLE IF NOT EXISTS xiaoshou_chuchang ("
+                                           " 票号 bigint PRIMARY KEY,"
+                                           " 日期 text,"
+                                           " 时间 text,"
+                                           " 出口 text)";
+constexpr const char* HasExitTableSql = "SELECT to_regclass('xiaoshou_chuchang') IS NOT NULL";
+constexpr const char* InsertExitSql = "INSERT INTO xiaoshou_chuchang (票号, 日期, 时间, 出口)"
+                                      " VALUES ($1, $2, $3, $4) ON CONFLICT (票号) DO NOTHING";
+constexpr const char* ExitOfTicketSql = "SELECT 日期, 时间, 出口 FROM xiaoshou_chuchang WHERE 票号 = $1";
+constexpr const char* ExitsWithoutTicketSql =
+    "SELECT count(*) FROM xiaoshou_chuchang AS e WHERE NOT EXISTS"
+    " (SELECT 1 FROM xiaoshou AS t WHERE t.id = e.票号)";
 // How many rows an export fetches from its cursor at a time.
 constexpr int ExportBatchRows = 5000;
 
@@ -362,12 +375,17 @@ QString PostgresStore::createSchema(const DatabaseConfig& config, const std::fun
         transaction.exec0(CreateIndexSql);
         transaction.exec0(CreateReprintTableSql);
         transaction.exec0(CreateReprintIndexSql);
+        const bool hadExits = transaction.exec1(HasExitTableSql)[0].as<bool>();
+        transaction.exec0(CreateExitTableSql);
         done.append(hadTable ? QStringLiteral("table xiaoshou already exists and was left unchanged")
                              : QStringLiteral("created table xiaoshou"));
         done.append(hadIndex ? QStringLiteral("index xiaoshou_date already exists")
                              : QStringLiteral("created index xiaoshou_date"));
         if (!hadReprints) {
             done.append(QStringLiteral("created table xiaoshou_buda"));
+        }
+        if (!hadExits) {
+            done.append(QStringLiteral("created table xiaoshou_chuchang"));
         }
         if (beforeFinish) {
             beforeFinish();
@@ -528,28 +546,48 @@ void PostgresStore::removeRow(const char* deleteSql, qint64 rowId)
 }
 
 namespace {
-// Makes the reprint table inside the transaction when it is missing. Another desk may make it at
-// the same moment; its table then serves.
-void ensureReprintTable(pqxx::work& transaction, const QString& role)
+// Makes a table inside the transaction when it is missing. Another desk may make it at the same
+// moment; its table then serves.
+void ensureTable(pqxx::work& transaction, const char* hasTableSql, std::initializer_list<const char*> creation,
+                 const QString& missing)
 {
-    if (transaction.exec1(HasReprintTableSql)[0].as<bool>()) {
+    if (transaction.exec1(hasTableSql)[0].as<bool>()) {
         return;
     }
     try {
-        pqxx::subtransaction creation(transaction, "reprint_table");
-        creation.exec0(CreateReprintTableSql);
-        creation.exec0(CreateReprintIndexSql);
-        creation.commit();
+        pqxx::subtransaction creating(transaction, "new_table");
+        for (const char* sql : creation) {
+            creating.exec0(sql);
+        }
+        creating.commit();
     } catch (const pqxx::insufficient_privilege&) {
-        throw Error(
-            PostgresStore::tr("The database has no reprint table (xiaoshou_buda) yet, and the role %1 may "
-                              "not create it: run ctprint-admin init once as the database's owner")
-                .arg(role));
+        throw Error(missing);
     } catch (const pqxx::sql_error&) {
-        if (!transaction.exec1(HasReprintTableSql)[0].as<bool>()) {
+        if (!transaction.exec1(hasTableSql)[0].as<bool>()) {
             throw;
         }
     }
+}
+
+void ensureReprintTable(pqxx::work& transaction, const QString& role)
+{
+    ensureTable(transaction, HasReprintTableSql, {CreateReprintTableSql, CreateReprintIndexSql},
+                PostgresStore::tr("The database has no reprint table (xiaoshou_buda) yet, and the role %1 may "
+                                  "not create it: run ctprint-admin init once as the database's owner")
+                    .arg(role));
+}
+
+void ensureExitTable(pqxx::work& transaction, const QString& role)
+{
+    ensureTable(transaction, HasExitTableSql, {CreateExitTableSql},
+                PostgresStore::tr("The database has no exits table (xiaoshou_chuchang) yet, and the role %1 may "
+                                  "not create it: run ctprint-admin init once as the database's owner")
+                    .arg(role));
+}
+
+QString fieldText(const pqxx::field& field)
+{
+    return QString::fromUtf8(field.c_str(), qsizetype(field.size()));
 }
 } // namespace
 
@@ -598,8 +636,12 @@ void PostgresStore::streamTickets(const QString& datePattern, const QString& pla
         // A cursor hands the rows over a batch at a time; a plain query would hold all of them.
         std::unique_ptr<pqxx::work> transaction = beginWork();
         transaction->exec0("SET LOCAL statement_timeout = 0");
-        transaction->exec_params("DECLARE ctprint_export NO SCROLL CURSOR FOR " + statement.sql +
-                                     " ORDER BY id",
+        const std::string query =
+            transaction->exec1(HasExitTableSql)[0].as<bool>()
+                ? "SELECT t.*, e.日期 || ' ' || e.时间 FROM (" + statement.sql +
+                      ") AS t LEFT JOIN xiaoshou_chuchang AS e ON e.票号 = t.id ORDER BY t.id"
+                : "SELECT *, NULL FROM (" + statement.sql + ") AS t ORDER BY id";
+        transaction->exec_params("DECLARE ctprint_export NO SCROLL CURSOR FOR " + query,
                                  pqxx::prepare::make_dynamic_params(statement.parameters));
         const std::string fetch = "FETCH FORWARD " + std::to_string(ExportBatchRows) + " FROM ctprint_export";
         TicketRowView view;
@@ -611,6 +653,7 @@ void PostgresStore::streamTickets(const QString& datePattern, const QString& pla
                 for (QByteArrayView& text : view.columns) {
                     text = columnUtf8(++column);
                 }
+                view.exitedAt = columnUtf8(++column);
                 sink(view);
             }
             if (rows.size() < std::size_t(ExportBatchRows)) {
@@ -640,5 +683,52 @@ DayRows PostgresStore::dayRows(const QString& datePattern, const QString& plateP
             reader.add(id, room, plate, attendant, date, columnUtf8(++column));
         }
         return reader.take();
+    });
+}
+
+ExitLookup PostgresStore::recordExit(qint64 serial, const QString& date, const QString& time,
+                                     const std::optional<TicketExit>& exit)
+{
+    return withProviderErrors([&] {
+        std::unique_ptr<pqxx::work> transaction = beginWork();
+        ExitLookup lookup;
+        const pqxx::result found = transaction->exec_params(TicketByIdSql, serial);
+        if (found.empty() || fieldText(found[0][3]) != date || fieldText(found[0][4]) != time) {
+            return lookup;
+        }
+        lookup.ticket = {fieldText(found[0][0]), fieldText(found[0][1]), fieldText(found[0][2]),
+                         fieldText(found[0][3]), fieldText(found[0][4])};
+        lookup.outcome = ExitLookup::Outcome::Open;
+        if (exit) {
+            ensureExitTable(*transaction, m_config.pgUser);
+            const pqxx::result inserted =
+                transaction->exec_params(InsertExitSql, serial, exit->date.toStdString(),
+                                         exit->time.toStdString(), exit->gate.toStdString());
+            if (inserted.affected_rows() == 1) {
+                transaction->commit();
+                lookup.exit = *exit;
+                return lookup;
+            }
+        } else if (!transaction->exec1(HasExitTableSql)[0].as<bool>()) {
+            return lookup;
+        }
+        // Read committed: this statement sees the exit another gate committed meanwhile.
+        const pqxx::result recorded = transaction->exec_params(ExitOfTicketSql, serial);
+        if (!recorded.empty()) {
+            lookup.outcome = ExitLookup::Outcome::AlreadyOut;
+            lookup.exit = {fieldText(recorded[0][0]), fieldText(recorded[0][1]), fieldText(recorded[0][2])};
+        }
+        transaction->commit();
+        return lookup;
+    });
+}
+
+qint64 PostgresStore::exitsWithoutTicket()
+{
+    return read([](pqxx::transaction_base& transaction) -> qint64 {
+        if (!transaction.exec1(HasExitTableSql)[0].as<bool>()) {
+            return 0;
+        }
+        return transaction.exec1(ExitsWithoutTicketSql)[0].as<qint64>();
     });
 }

@@ -63,6 +63,10 @@ public:
     void removeReprint(qint64 reprintRowId) override;
     QHash<qint64, int> reprintCounts() override;
 
+    ExitLookup recordExit(qint64 serial, const QString& date, const QString& time,
+                          const std::optional<TicketExit>& exit) override;
+    qint64 exitsWithoutTicket() override;
+
     struct Session;
 
 private:

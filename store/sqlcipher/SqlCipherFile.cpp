@@ -57,6 +57,7 @@ QString createDatabase(const DatabaseConfig& config, const std::function<void()>
         execute(db.get(), "BEGIN");
         execute(db.get(), TicketTableSql);
         execute(db.get(), ReprintTableSql);
+        execute(db.get(), ExitTableSql);
         execute(db.get(), "COMMIT");
         if (beforeFinish) {
             beforeFinish();

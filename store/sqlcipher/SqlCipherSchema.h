@@ -19,3 +19,11 @@ inline constexpr const char* ReprintTableSql =
     " 日期 TEXT,"
     " 时间 TEXT);"
     "CREATE INDEX IF NOT EXISTS xiaoshou_buda_ticket ON xiaoshou_buda (票号);";
+
+// Each ticket's exit, at most one: 票号 is the ticket's rowid, and as this table's own rowid it is
+// unique. A database made before exits were recorded gets the table at its first exit.
+inline constexpr const char* ExitTableSql = "CREATE TABLE IF NOT EXISTS xiaoshou_chuchang ("
+                                            " 票号 INTEGER PRIMARY KEY,"
+                                            " 日期 TEXT,"
+                                            " 时间 TEXT,"
+                                            " 出口 TEXT);";

@@ -50,9 +50,25 @@ constexpr const char* RowSpanSql =
     "(SELECT rowid FROM xiaoshou WHERE 日期 >= ?1 AND 日期 < ?2 ORDER BY 日期 LIMIT 1)";
 // The most rows reserved on such an estimate: a clock set back can make the span far too large.
 constexpr qsizetype MaxReservedRows = 1 << 16;
-constexpr const char* ExportSql = "SELECT rowid,房间号,车牌号,服务员,日期,时间 FROM xiaoshou"
+constexpr const char* ExportSql = "SELECT rowid,房间号,车牌号,服务员,日期,时间,NULL FROM xiaoshou"
                                   " WHERE rowid BETWEEN ?3 AND ?4 AND +日期 LIKE ?1 AND +车牌号 LIKE ?2"
                                   " ORDER BY rowid";
+// The same with each ticket's exit, where the database records exits.
+constexpr const char* ExportWithExitsSql =
+    "SELECT t.rowid,t.房间号,t.车牌号,t.服务员,t.日期,t.时间,e.日期 || ' ' || e.时间"
+    " FROM xiaoshou AS t LEFT JOIN xiaoshou_chuchang AS e ON e.票号 = t.rowid"
+    " WHERE t.rowid BETWEEN ?3 AND ?4 AND +t.日期 LIKE ?1 AND +t.车牌号 LIKE ?2"
+    " ORDER BY t.rowid";
+constexpr const char* HasExitTableSql =
+    "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'xiaoshou_chuchang'";
+constexpr const char* ExitTicketSql = "SELECT 房间号,车牌号,服务员,日期,时间 FROM xiaoshou WHERE rowid = ?1";
+// One statement records the exit or leaves the one already recorded.
+constexpr const char* InsertExitSql =
+    "INSERT OR IGNORE INTO xiaoshou_chuchang (票号,日期,时间,出口) VALUES (?1,?2,?3,?4)";
+constexpr const char* ExitOfTicketSql = "SELECT 日期,时间,出口 FROM xiaoshou_chuchang WHERE 票号 = ?1";
+constexpr const char* ExitsWithoutTicketSql =
+    "SELECT count(*) FROM xiaoshou_chuchang AS e WHERE NOT EXISTS"
+    " (SELECT 1 FROM xiaoshou AS t WHERE t.rowid = e.票号)";
 constexpr const char* InsertReprintSql = "INSERT INTO xiaoshou_buda (票号,日期,时间) VALUES (?1,?2,?3)";
 
 constexpr const char* ColumnCheckSql = "SELECT 房间号,车牌号,服务员,日期,时间 FROM xiaoshou";
@@ -494,7 +510,8 @@ void SqlCipherStore::streamTickets(const QString& datePattern, const QString& pl
         firstId = sqlite3_column_int64(bounds.get(), 0);
         lastId = sqlite3_column_int64(bounds.get(), 1);
     }
-    const Statement statement = prepare(m_db.get(), ExportSql);
+    const bool hasExits = firstColumn(m_db.get(), HasExitTableSql).value(0) != u"0";
+    const Statement statement = prepare(m_db.get(), hasExits ? ExportWithExitsSql : ExportSql);
     bindUtf8(statement.get(), 1, patterns.date);
     bindUtf8(statement.get(), 2, patterns.plate);
     sqlite3_bind_int64(statement.get(), 3, firstId);
@@ -506,9 +523,105 @@ void SqlCipherStore::streamTickets(const QString& datePattern, const QString& pl
         for (int column = 0; column < int(row.columns.size()); ++column) {
             row.columns.at(std::size_t(column)) = columnUtf8(statement.get(), column + 1);
         }
+        row.exitedAt = columnUtf8(statement.get(), int(row.columns.size()) + 1);
         sink(row);
     }
     if (stepped != SQLITE_DONE) {
         throwLastError(m_db.get());
     }
+}
+
+ExitLookup SqlCipherStore::recordExit(qint64 serial, const QString& date, const QString& time,
+                                      const std::optional<TicketExit>& exit)
+{
+    const BusyScope busy(*this);
+    if (!isConnected()) {
+        openConnection();
+    }
+    ExitLookup lookup;
+    if (!m_exitTicket) {
+        m_exitTicket = prepare(m_db.get(), ExitTicketSql);
+    }
+    {
+        const StatementReset reset(m_exitTicket.get());
+        sqlite3_bind_int64(m_exitTicket.get(), 1, serial);
+        const int stepped = sqlite3_step(m_exitTicket.get());
+        if (stepped != SQLITE_ROW && stepped != SQLITE_DONE) {
+            throwLastError(m_db.get());
+        }
+        if (stepped == SQLITE_DONE || columnText(m_exitTicket.get(), 3) != date ||
+            columnText(m_exitTicket.get(), 4) != time) {
+            return lookup;
+        }
+        lookup.ticket = {columnText(m_exitTicket.get(), 0), columnText(m_exitTicket.get(), 1),
+                         columnText(m_exitTicket.get(), 2), columnText(m_exitTicket.get(), 3),
+                         columnText(m_exitTicket.get(), 4)};
+    }
+    if (!m_exitTableReady && firstColumn(m_db.get(), HasExitTableSql).value(0) != u"0") {
+        m_exitTableReady = true;
+    }
+    if (exit) {
+        beginWrite();
+        try {
+            if (!m_exitTableReady) {
+                execute(m_db.get(), ExitTableSql);
+                m_exitTableReady = true;
+            }
+            if (!m_insertExit) {
+                m_insertExit = prepare(m_db.get(), InsertExitSql);
+            }
+            const StatementReset reset(m_insertExit.get());
+            sqlite3_bind_int64(m_insertExit.get(), 1, serial);
+            bindText(m_insertExit.get(), 2, exit->date);
+            bindText(m_insertExit.get(), 3, exit->time);
+            bindText(m_insertExit.get(), 4, exit->gate);
+            if (sqlite3_step(m_insertExit.get()) != SQLITE_DONE) {
+                throwLastError(m_db.get());
+            }
+            const bool recorded = sqlite3_changes(m_db.get()) == 1;
+            execute(m_db.get(), "COMMIT");
+            if (recorded) {
+                lookup.outcome = ExitLookup::Outcome::Open;
+                lookup.exit = *exit;
+                return lookup;
+            }
+        } catch (...) {
+            if (!sqlite3_get_autocommit(m_db.get())) {
+                sqlite3_exec(m_db.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+            }
+            // A table made in the transaction went with it.
+            m_exitTableReady = false;
+            throw;
+        }
+    }
+    lookup.outcome = ExitLookup::Outcome::Open;
+    if (!m_exitTableReady) {
+        return lookup;
+    }
+    if (!m_exitOfTicket) {
+        m_exitOfTicket = prepare(m_db.get(), ExitOfTicketSql);
+    }
+    const StatementReset reset(m_exitOfTicket.get());
+    sqlite3_bind_int64(m_exitOfTicket.get(), 1, serial);
+    const int stepped = sqlite3_step(m_exitOfTicket.get());
+    if (stepped == SQLITE_ROW) {
+        lookup.outcome = ExitLookup::Outcome::AlreadyOut;
+        lookup.exit = {columnText(m_exitOfTicket.get(), 0), columnText(m_exitOfTicket.get(), 1),
+                       columnText(m_exitOfTicket.get(), 2)};
+    } else if (stepped != SQLITE_DONE) {
+        throwLastError(m_db.get());
+    }
+    return lookup;
+}
+
+qint64 SqlCipherStore::exitsWithoutTicket()
+{
+    const BusyScope busy(*this);
+    if (!isConnected()) {
+        openConnection();
+    }
+    if (firstColumn(m_db.get(), HasExitTableSql).value(0) == u"0") {
+        return 0;
+    }
+    return firstColumn(m_db.get(), ExitsWithoutTicketSql).value(0).toLongLong();
 }

@@ -48,6 +48,10 @@ public:
     void removeReprint(qint64 reprintRowId) override;
     QHash<qint64, int> reprintCounts() override;
 
+    ExitLookup recordExit(qint64 serial, const QString& date, const QString& time,
+                          const std::optional<TicketExit>& exit) override;
+    qint64 exitsWithoutTicket() override;
+
 private:
     using Connection = SqlCipherConnection;
     using Statement = SqlCipherStatement;
@@ -92,6 +96,11 @@ private:
     // any other.
     std::array<std::array<Statement, 2>, 6> m_dayQueries;
     Statement m_rowSpan;
+    Statement m_exitTicket;
+    Statement m_insertExit;
+    Statement m_exitOfTicket;
+    // The exits table is known to exist; until then each exit looks for it.
+    bool m_exitTableReady = false;
     bool m_busy = false;
     // While a query runs: when it must stop, and when events were last pumped.
     QDeadlineTimer m_query;

@@ -17,13 +17,16 @@ MAY_INCLUDE = {
     "gui": {"core"},
     "widgets": set(),
     "print": {"core"},
+    "exitcheck": {"core", "store"},
     "receipts": {"core", "store", "print"},
-    "desk": {"core", "store", "gui", "widgets", "print", "receipts"},
-    "stats": {"core", "store", "gui", "widgets", "print", "receipts"},
-    "program": {"core", "store", "gui", "widgets", "print", "receipts", "desk", "stats"},
-    "admin": {"core", "store"},
+    "desk": {"core", "store", "exitcheck", "gui", "widgets", "print", "receipts"},
+    "stats": {"core", "store", "exitcheck", "gui", "widgets", "print", "receipts"},
+    "gate": {"core", "store", "exitcheck", "gui", "widgets"},
+    "program": {"core", "store", "exitcheck", "gui", "widgets", "print", "receipts", "desk", "stats"},
+    "gateprogram": {"core", "store", "exitcheck", "gui", "widgets", "gate"},
+    "admin": {"core", "store", "exitcheck"},
     "testprint": {"core", "gui", "print", "receipts"},
-    "bench": {"core", "store", "gui", "widgets", "print", "receipts", "desk", "stats"},
+    "bench": {"core", "store", "exitcheck", "gui", "widgets", "print", "receipts", "desk", "stats", "gate"},
 }
 # The modules, loaded at run time: each may include its own folder and what its parent may.
 MODULES = {"store/sqlcipher", "store/postgres", "print/cups", "print/spooler"}

@@ -11,8 +11,8 @@ import sys
 
 # Each library's folders (their own files, not their modules' subfolders) and its mark.
 LIBRARIES = {
-    "CTPRINT_CORE_API": ["platform", "core", "store"],
-    "CTPRINT_DESK_API": ["gui", "widgets", "print", "receipts", "desk", "stats"],
+    "CTPRINT_CORE_API": ["platform", "core", "exitcheck", "store"],
+    "CTPRINT_DESK_API": ["gui", "widgets", "print", "receipts", "desk", "stats", "gate"],
 }
 CLASS = re.compile(r"^(?:class|struct)\s+(\w+\s+)?(\w+)\b[^;{]*\{", re.MULTILINE)
 META = re.compile(r"^\s*Q_OBJECT\b", re.MULTILINE)
