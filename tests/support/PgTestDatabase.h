@@ -104,7 +104,7 @@ public:
     }
 
     // The ticket table and the reprint records that refer to its tickets.
-    void dropTicketTable() { exec("DROP TABLE IF EXISTS xiaoshou, xiaoshou_buda"); }
+    void dropTicketTable() { exec("DROP TABLE IF EXISTS xiaoshou, xiaoshou_buda, xiaoshou_chuchang"); }
 
     // Every stored ticket, in issue order.
     QList<TicketRecord> storedTickets()
