@@ -282,9 +282,8 @@ bool Settings::isCodeId(const QString& id)
     if (id.isEmpty() || id.size() > 8) {
         return false;
     }
-    return std::all_of(id.begin(), id.end(), [](QChar c) {
-        return (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
-    });
+    return std::all_of(id.begin(), id.end(),
+                       [](QChar c) { return (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9'); });
 }
 
 ExitCodeConfig Settings::exitCodeConfig() const
@@ -298,7 +297,8 @@ ExitCodeConfig Settings::exitCodeConfig() const
     bool minutesIsNumber = false;
     config.validMinutes = minutes.toInt(&minutesIsNumber);
     config.deskId = settings.value(SettingsKey::DeskId.toString(), config.deskId).toString();
-    config.gateName = settings.value(SettingsKey::GateName.toString(), QSysInfo::machineHostName()).toString();
+    config.gateName =
+        settings.value(SettingsKey::GateName.toString(), QSysInfo::machineHostName()).toString();
     config.currentKeyId = settings.value(SettingsKey::ExitKey.toString()).toString();
     settings.beginGroup(SettingsKey::ExitKeysGroup.toString());
     for (const QString& id : settings.childKeys()) {

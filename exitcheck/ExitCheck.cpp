@@ -26,20 +26,21 @@ ExitVerdict ExitCheck::check(const QString& scanned, const QDateTime& now, bool 
     }
     verdict.code = *fields;
 
-    const QDateTime issued = QDateTime::fromString(fields->date + u' ' + fields->time, u"yyyy-MM-dd HH:mm:ss");
+    const QDateTime issued(QDate::fromString(fields->date, Qt::ISODate),
+                           QTime::fromString(fields->time, Qt::ISODate));
     const qint64 secondsLate = issued.secsTo(now) - qint64(m_config.validMinutes) * 60;
     const bool late = secondsLate > 0;
     verdict.minutesLate = late ? int((secondsLate + 59) / 60) : 0;
 
     ExitLookup lookup;
     try {
-        const std::optional<TicketExit> exit =
-            record && !late ? std::optional<TicketExit>(TicketExit{
-                                  .date = now.date().toString(u"yyyy-MM-dd"),
-                                  .time = now.time().toString(u"HH:mm:ss"),
-                                  .gate = m_config.gateName,
-                              })
-                            : std::nullopt;
+        const std::optional<TicketExit> exit = record && !late
+                                                   ? std::optional<TicketExit>(TicketExit{
+                                                         .date = now.date().toString(u"yyyy-MM-dd"),
+                                                         .time = now.time().toString(u"HH:mm:ss"),
+                                                         .gate = m_config.gateName,
+                                                     })
+                                                   : std::nullopt;
         lookup = m_store.recordExit(fields->serial, fields->date, fields->time, exit);
     } catch (const std::exception& error) {
         verdict.kind = late ? ExitVerdict::Kind::Late : ExitVerdict::Kind::ValidOffline;

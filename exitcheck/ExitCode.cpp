@@ -1,8 +1,9 @@
 #include "exitcheck/ExitCode.h"
 
-#include <QDateTime>
+#include <QDate>
 #include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
+#include <QTime>
 
 namespace {
 constexpr QStringView Separator = u":";
@@ -48,7 +49,8 @@ QString stampOf(const ExitCodeFields& fields)
 
 bool isDigits(QStringView text)
 {
-    return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) { return c.isDigit() && c < u'\x80'; });
+    return !text.isEmpty() &&
+           std::all_of(text.begin(), text.end(), [](QChar c) { return c.isDigit() && c < u'\x80'; });
 }
 
 bool isId(QStringView text)
@@ -88,20 +90,34 @@ std::optional<ExitCodeFields> ExitCode::parse(const QString& code)
 {
     const QList<QStringView> parts = QStringView(code).split(Separator);
     if (parts.size() != 6 || parts[0] != Tag || !isId(parts[1]) || !isId(parts[2]) || !isDigits(parts[3]) ||
-        parts[3].size() > 18 || parts[4].size() != StampFormat.size() || !isDigits(parts[4]) ||
+        parts[3].size() > 19 || parts[4].size() != StampFormat.size() || !isDigits(parts[4]) ||
         parts[5].size() != MacCharacters) {
         return std::nullopt;
     }
-    const QDateTime issued = QDateTime::fromString(parts[4].toString(), StampFormat.toString());
-    if (!issued.isValid()) {
+    bool serialFits = false;
+    const qint64 serial = parts[3].toLongLong(&serialFits);
+    // Read digit by digit: a format string is parsed anew at every call.
+    const QStringView stamp = parts[4];
+    const auto number = [&](qsizetype from, qsizetype length) {
+        return stamp.sliced(from, length).toInt();
+    };
+    const QDate date(number(0, 4), number(4, 2), number(6, 2));
+    const QTime time(number(8, 2), number(10, 2), number(12, 2));
+    if (!serialFits || !date.isValid() || !time.isValid()) {
         return std::nullopt;
     }
+    QString dashedDate = stamp.first(8).toString();
+    dashedDate.insert(6, u'-');
+    dashedDate.insert(4, u'-');
+    QString colonedTime = stamp.sliced(8).toString();
+    colonedTime.insert(4, u':');
+    colonedTime.insert(2, u':');
     return ExitCodeFields{
         .keyId = parts[1].toString(),
         .deskId = parts[2].toString(),
-        .serial = parts[3].toLongLong(),
-        .date = issued.date().toString(u"yyyy-MM-dd"),
-        .time = issued.time().toString(u"HH:mm:ss"),
+        .serial = serial,
+        .date = dashedDate,
+        .time = colonedTime,
     };
 }
 

@@ -9,7 +9,8 @@
 // What the exit check says about a scanned code.
 struct ExitVerdict
 {
-    enum class Kind {
+    enum class Kind
+    {
         // The car may leave: its exit is recorded now (or, looked at only, would be).
         Valid,
         // The ticket's validity ended `minutesLate` minutes ago.
@@ -41,7 +42,12 @@ struct ExitVerdict
 
 // The verdict's words as the gate shows them, in Chinese, and the colour it is shown in.
 namespace VerdictText {
-enum class Colour { Green, Red, Amber };
+enum class Colour
+{
+    Green,
+    Red,
+    Amber
+};
 
 QString headline(const ExitVerdict& verdict);
 Colour colour(const ExitVerdict& verdict);

@@ -17,7 +17,8 @@ struct TicketExit
 // What the store knows of a ticket shown at the exit.
 struct ExitLookup
 {
-    enum class Outcome {
+    enum class Outcome
+    {
         // The ticket is stored and had no exit: the exit is recorded now (or would be, when only
         // looked up).
         Open,

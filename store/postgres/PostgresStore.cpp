@@ -53,9 +53,8 @@ constexpr const char* HasExitTableSql = "SELECT to_regclass('xiaoshou_chuchang')
 constexpr const char* InsertExitSql = "INSERT INTO xiaoshou_chuchang (票号, 日期, 时间, 出口)"
                                       " VALUES ($1, $2, $3, $4) ON CONFLICT (票号) DO NOTHING";
 constexpr const char* ExitOfTicketSql = "SELECT 日期, 时间, 出口 FROM xiaoshou_chuchang WHERE 票号 = $1";
-constexpr const char* ExitsWithoutTicketSql =
-    "SELECT count(*) FROM xiaoshou_chuchang AS e WHERE NOT EXISTS"
-    " (SELECT 1 FROM xiaoshou AS t WHERE t.id = e.票号)";
+constexpr const char* ExitsWithoutTicketSql = "SELECT count(*) FROM xiaoshou_chuchang AS e WHERE NOT EXISTS"
+                                              " (SELECT 1 FROM xiaoshou AS t WHERE t.id = e.票号)";
 // How many rows an export fetches from its cursor at a time.
 constexpr int ExportBatchRows = 5000;
 
@@ -548,8 +547,8 @@ void PostgresStore::removeRow(const char* deleteSql, qint64 rowId)
 namespace {
 // Makes a table inside the transaction when it is missing. Another desk may make it at the same
 // moment; its table then serves.
-void ensureTable(pqxx::work& transaction, const char* hasTableSql, std::initializer_list<const char*> creation,
-                 const QString& missing)
+void ensureTable(pqxx::work& transaction, const char* hasTableSql,
+                 std::initializer_list<const char*> creation, const QString& missing)
 {
     if (transaction.exec1(hasTableSql)[0].as<bool>()) {
         return;
@@ -571,18 +570,20 @@ void ensureTable(pqxx::work& transaction, const char* hasTableSql, std::initiali
 
 void ensureReprintTable(pqxx::work& transaction, const QString& role)
 {
-    ensureTable(transaction, HasReprintTableSql, {CreateReprintTableSql, CreateReprintIndexSql},
-                PostgresStore::tr("The database has no reprint table (xiaoshou_buda) yet, and the role %1 may "
-                                  "not create it: run ctprint-admin init once as the database's owner")
-                    .arg(role));
+    ensureTable(
+        transaction, HasReprintTableSql, {CreateReprintTableSql, CreateReprintIndexSql},
+        PostgresStore::tr("The database has no reprint table (xiaoshou_buda) yet, and the role %1 may "
+                          "not create it: run ctprint-admin init once as the database's owner")
+            .arg(role));
 }
 
 void ensureExitTable(pqxx::work& transaction, const QString& role)
 {
-    ensureTable(transaction, HasExitTableSql, {CreateExitTableSql},
-                PostgresStore::tr("The database has no exits table (xiaoshou_chuchang) yet, and the role %1 may "
-                                  "not create it: run ctprint-admin init once as the database's owner")
-                    .arg(role));
+    ensureTable(
+        transaction, HasExitTableSql, {CreateExitTableSql},
+        PostgresStore::tr("The database has no exits table (xiaoshou_chuchang) yet, and the role %1 may "
+                          "not create it: run ctprint-admin init once as the database's owner")
+            .arg(role));
 }
 
 QString fieldText(const pqxx::field& field)

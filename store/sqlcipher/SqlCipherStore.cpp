@@ -61,14 +61,17 @@ constexpr const char* ExportWithExitsSql =
     " ORDER BY t.rowid";
 constexpr const char* HasExitTableSql =
     "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'xiaoshou_chuchang'";
-constexpr const char* ExitTicketSql = "SELECT 房间号,车牌号,服务员,日期,时间 FROM xiaoshou WHERE rowid = ?1";
+// A ticket with its exit, if any, in one read; before there is an exits table, the ticket alone.
+constexpr const char* ExitLookupSql =
+    "SELECT t.房间号,t.车牌号,t.服务员,t.日期,t.时间,e.日期,e.时间,e.出口"
+    " FROM xiaoshou AS t LEFT JOIN xiaoshou_chuchang AS e ON e.票号 = t.rowid WHERE t.rowid = ?1";
+constexpr const char* TicketLookupSql =
+    "SELECT 房间号,车牌号,服务员,日期,时间,NULL,NULL,NULL FROM xiaoshou WHERE rowid = ?1";
 // One statement records the exit or leaves the one already recorded.
 constexpr const char* InsertExitSql =
     "INSERT OR IGNORE INTO xiaoshou_chuchang (票号,日期,时间,出口) VALUES (?1,?2,?3,?4)";
-constexpr const char* ExitOfTicketSql = "SELECT 日期,时间,出口 FROM xiaoshou_chuchang WHERE 票号 = ?1";
-constexpr const char* ExitsWithoutTicketSql =
-    "SELECT count(*) FROM xiaoshou_chuchang AS e WHERE NOT EXISTS"
-    " (SELECT 1 FROM xiaoshou AS t WHERE t.rowid = e.票号)";
+constexpr const char* ExitsWithoutTicketSql = "SELECT count(*) FROM xiaoshou_chuchang AS e WHERE NOT EXISTS"
+                                              " (SELECT 1 FROM xiaoshou AS t WHERE t.rowid = e.票号)";
 constexpr const char* InsertReprintSql = "INSERT INTO xiaoshou_buda (票号,日期,时间) VALUES (?1,?2,?3)";
 
 constexpr const char* ColumnCheckSql = "SELECT 房间号,车牌号,服务员,日期,时间 FROM xiaoshou";
@@ -538,78 +541,75 @@ ExitLookup SqlCipherStore::recordExit(qint64 serial, const QString& date, const 
     if (!isConnected()) {
         openConnection();
     }
-    ExitLookup lookup;
-    if (!m_exitTicket) {
-        m_exitTicket = prepare(m_db.get(), ExitTicketSql);
-    }
-    {
-        const StatementReset reset(m_exitTicket.get());
-        sqlite3_bind_int64(m_exitTicket.get(), 1, serial);
-        const int stepped = sqlite3_step(m_exitTicket.get());
-        if (stepped != SQLITE_ROW && stepped != SQLITE_DONE) {
-            throwLastError(m_db.get());
-        }
-        if (stepped == SQLITE_DONE || columnText(m_exitTicket.get(), 3) != date ||
-            columnText(m_exitTicket.get(), 4) != time) {
-            return lookup;
-        }
-        lookup.ticket = {columnText(m_exitTicket.get(), 0), columnText(m_exitTicket.get(), 1),
-                         columnText(m_exitTicket.get(), 2), columnText(m_exitTicket.get(), 3),
-                         columnText(m_exitTicket.get(), 4)};
-    }
     if (!m_exitTableReady && firstColumn(m_db.get(), HasExitTableSql).value(0) != u"0") {
         m_exitTableReady = true;
+        m_exitLookup.reset();
     }
-    if (exit) {
-        beginWrite();
-        try {
-            if (!m_exitTableReady) {
-                execute(m_db.get(), ExitTableSql);
-                m_exitTableReady = true;
-            }
-            if (!m_insertExit) {
-                m_insertExit = prepare(m_db.get(), InsertExitSql);
-            }
-            const StatementReset reset(m_insertExit.get());
-            sqlite3_bind_int64(m_insertExit.get(), 1, serial);
-            bindText(m_insertExit.get(), 2, exit->date);
-            bindText(m_insertExit.get(), 3, exit->time);
-            bindText(m_insertExit.get(), 4, exit->gate);
-            if (sqlite3_step(m_insertExit.get()) != SQLITE_DONE) {
-                throwLastError(m_db.get());
-            }
-            const bool recorded = sqlite3_changes(m_db.get()) == 1;
-            execute(m_db.get(), "COMMIT");
-            if (recorded) {
-                lookup.outcome = ExitLookup::Outcome::Open;
-                lookup.exit = *exit;
-                return lookup;
-            }
-        } catch (...) {
-            if (!sqlite3_get_autocommit(m_db.get())) {
-                sqlite3_exec(m_db.get(), "ROLLBACK", nullptr, nullptr, nullptr);
-            }
-            // A table made in the transaction went with it.
-            m_exitTableReady = false;
-            throw;
-        }
+    if (!m_exitLookup) {
+        m_exitLookup = prepare(m_db.get(), m_exitTableReady ? ExitLookupSql : TicketLookupSql);
     }
-    lookup.outcome = ExitLookup::Outcome::Open;
-    if (!m_exitTableReady) {
+    ExitLookup lookup = lookUpExit(serial, date, time);
+    if (!exit || lookup.outcome != ExitLookup::Outcome::Open) {
         return lookup;
     }
-    if (!m_exitOfTicket) {
-        m_exitOfTicket = prepare(m_db.get(), ExitOfTicketSql);
+    beginWrite();
+    try {
+        if (!m_exitTableReady) {
+            execute(m_db.get(), ExitTableSql);
+            m_exitTableReady = true;
+            m_exitLookup = prepare(m_db.get(), ExitLookupSql);
+        }
+        if (!m_insertExit) {
+            m_insertExit = prepare(m_db.get(), InsertExitSql);
+        }
+        const StatementReset reset(m_insertExit.get());
+        sqlite3_bind_int64(m_insertExit.get(), 1, serial);
+        bindText(m_insertExit.get(), 2, exit->date);
+        bindText(m_insertExit.get(), 3, exit->time);
+        bindText(m_insertExit.get(), 4, exit->gate);
+        if (sqlite3_step(m_insertExit.get()) != SQLITE_DONE) {
+            throwLastError(m_db.get());
+        }
+        const bool recorded = sqlite3_changes(m_db.get()) == 1;
+        execute(m_db.get(), "COMMIT");
+        if (recorded) {
+            lookup.exit = *exit;
+            return lookup;
+        }
+    } catch (...) {
+        if (!sqlite3_get_autocommit(m_db.get())) {
+            sqlite3_exec(m_db.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+        }
+        // A table made in the transaction went with it.
+        m_exitTableReady = false;
+        m_exitLookup.reset();
+        m_insertExit.reset();
+        throw;
     }
-    const StatementReset reset(m_exitOfTicket.get());
-    sqlite3_bind_int64(m_exitOfTicket.get(), 1, serial);
-    const int stepped = sqlite3_step(m_exitOfTicket.get());
-    if (stepped == SQLITE_ROW) {
-        lookup.outcome = ExitLookup::Outcome::AlreadyOut;
-        lookup.exit = {columnText(m_exitOfTicket.get(), 0), columnText(m_exitOfTicket.get(), 1),
-                       columnText(m_exitOfTicket.get(), 2)};
-    } else if (stepped != SQLITE_DONE) {
+    // Another gate recorded it between the look and the insert.
+    return lookUpExit(serial, date, time);
+}
+
+ExitLookup SqlCipherStore::lookUpExit(qint64 serial, const QString& date, const QString& time)
+{
+    sqlite3_stmt* statement = m_exitLookup.get();
+    const StatementReset reset(statement);
+    sqlite3_bind_int64(statement, 1, serial);
+    ExitLookup lookup;
+    const int stepped = sqlite3_step(statement);
+    if (stepped != SQLITE_ROW && stepped != SQLITE_DONE) {
         throwLastError(m_db.get());
+    }
+    if (stepped == SQLITE_DONE || columnText(statement, 3) != date || columnText(statement, 4) != time) {
+        return lookup;
+    }
+    lookup.ticket = {columnText(statement, 0), columnText(statement, 1), columnText(statement, 2),
+                     columnText(statement, 3), columnText(statement, 4)};
+    if (sqlite3_column_type(statement, 5) == SQLITE_NULL) {
+        lookup.outcome = ExitLookup::Outcome::Open;
+    } else {
+        lookup.outcome = ExitLookup::Outcome::AlreadyOut;
+        lookup.exit = {columnText(statement, 5), columnText(statement, 6), columnText(statement, 7)};
     }
     return lookup;
 }

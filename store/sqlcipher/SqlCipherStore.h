@@ -70,6 +70,8 @@ private:
     bool queryGoesOn();
     // Starts a write transaction, waiting for another program's write lock a bounded time.
     void beginWrite();
+    // The ticket with this serial, date and time and its exit, by the prepared exit lookup.
+    ExitLookup lookUpExit(qint64 serial, const QString& date, const QString& time);
     // Deletes the row with this id from the table in a transaction of its own.
     void removeRow(const char* deleteSql, qint64 rowId);
 
@@ -96,9 +98,8 @@ private:
     // any other.
     std::array<std::array<Statement, 2>, 6> m_dayQueries;
     Statement m_rowSpan;
-    Statement m_exitTicket;
+    Statement m_exitLookup;
     Statement m_insertExit;
-    Statement m_exitOfTicket;
     // The exits table is known to exist; until then each exit looks for it.
     bool m_exitTableReady = false;
     bool m_busy = false;
