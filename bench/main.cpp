@@ -5,6 +5,7 @@
 // are set.
 
 #include "bench/BenchDatabase.h"
+#include "bench/ExitBench.h"
 #include "bench/Figures.h"
 #include "bench/IssueBench.h"
 #include "bench/PostgresBench.h"
@@ -29,6 +30,7 @@
 namespace {
 constexpr qint64 BigTickets = 1'000'000;
 constexpr qint64 TinyTickets = 10;
+constexpr qint64 ExitTickets = 10'000'000;
 // A throwaway database: its key is no secret.
 const QString BenchPassword = QStringLiteral("ctprint bench key");
 const char* const DayFloorSql = "SELECT 房间号,车牌号,服务员,日期,时间 FROM xiaoshou WHERE 日期 = ?1";
@@ -285,6 +287,7 @@ int runBench(const QDir& folder)
                 median(connects));
     printStatisticsFigures(big, folder, period.monthPattern, monthRows);
     printExportFigures(folder, big, period.monthPattern, monthRows);
+    printExitFigures(benchConfig(folder, QStringLiteral("tickets-10m.db")), ExitTickets);
     return 0;
 }
 
