@@ -10,10 +10,11 @@ inline QDate benchFirstDay()
     return QDate(2016, 1, 1);
 }
 
-// Date of the rows the append figures write; they are removed again afterwards.
+// Date of the rows the append figures write; they are removed again afterwards. Past the last
+// day of even 10,000,000 tickets.
 inline QString benchAppendDate()
 {
-    return QStringLiteral("2099-12-31");
+    return QStringLiteral("9999-12-31");
 }
 
 // Makes sure the database at config.path holds exactly `tickets` tickets, building it (in one
