@@ -65,6 +65,9 @@ void printExitFigures(const DatabaseConfig& config, qint64 tickets)
     std::printf("\n%lld tickets in %s (%s in %.1f s)\n", qlonglong(tickets), qPrintable(config.path),
                 built ? "built" : "reused", buildMs / 1000);
     RawConnection raw(config.path, config.password);
+    // The codes are made over a connection of their own, so that neither the check nor its floor
+    // finds the rows in its cache.
+    RawConnection issuer(config.path, config.password);
     raw.execute("CREATE TABLE IF NOT EXISTS xiaoshou_chuchang (票号 INTEGER PRIMARY KEY, 日期 TEXT, 时间 "
                 "TEXT, 出口 TEXT)");
     raw.execute("DELETE FROM xiaoshou_chuchang");
@@ -81,7 +84,7 @@ void printExitFigures(const DatabaseConfig& config, qint64 tickets)
     QList<double> checkTimes;
     QList<double> lookupTimes;
     for (int run = 0; run < Runs; ++run) {
-        batch = scannedTickets(raw, tickets, ScansPerRun, random);
+        batch = scannedTickets(issuer, tickets, ScansPerRun, random);
         checkTimes << cpuMilliseconds([&] {
             for (const ScannedTicket& ticket : std::as_const(batch)) {
                 if (check.check(ticket.code, now, false).kind == ExitVerdict::Kind::NotInStore) {
@@ -107,7 +110,7 @@ void printExitFigures(const DatabaseConfig& config, qint64 tickets)
     QList<double> recordTimes;
     QList<double> insertTimes;
     for (int run = 0; run < Runs; ++run) {
-        batch = scannedTickets(raw, tickets, RecordsPerRun, random);
+        batch = scannedTickets(issuer, tickets, RecordsPerRun, random);
         recordTimes << wallMilliseconds([&] {
             for (const ScannedTicket& ticket : std::as_const(batch)) {
                 gate.check(ticket.code, now);

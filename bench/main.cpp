@@ -1,8 +1,9 @@
 // ctprint-bench [FOLDER]: one ticket drawn for a receipt printer beside the same ticket as a PDF;
 // a ticket issued from the desk window beside bare Qt and SQLite doing the same;
 // the store's figures at 1,000,000 tickets beside SQLCipher's own floor and the CSV export's time
-// and memory, then the PostgreSQL store's beside the server's, when the test server's variables
-// are set.
+// and memory, a scanned exit code's verdict on 10,000,000 tickets beside an indexed lookup of the
+// same row, then the PostgreSQL store's beside the server's, when the test server's variables are
+// set. `ctprint-bench FOLDER exit` measures the exit check alone.
 
 #include "bench/BenchDatabase.h"
 #include "bench/ExitBench.h"
@@ -385,6 +386,11 @@ int main(int argc, char** argv)
     try {
         if (!folder.mkpath(QStringLiteral("."))) {
             throw Error(QStringLiteral("Cannot create the folder %1").arg(folder.path()));
+        }
+        // "exit" as a second argument measures the exit check alone.
+        if (arguments.value(2) == u"exit") {
+            printExitFigures(benchConfig(folder, QStringLiteral("tickets-10m.db")), ExitTickets);
+            return 0;
         }
         runPrintFigures(folder);
         const int result = runBench(folder);
