@@ -157,6 +157,10 @@
         <comment>the connection failed</comment>
         <translation>连不上数据库服务器，请检查网络和数据库服务器后再试，或联系管理员（%1）</translation>
     </message>
+    <message>
+        <source>The database has no exits table (xiaoshou_chuchang) yet, and the role %1 may not create it: run ctprint-admin init once as the database&apos;s owner</source>
+        <translation>数据库里还没有出场记录表 (xiaoshou_chuchang)，数据库用户 %1 又无权创建它：请管理员以数据库所有者的身份运行一次 ctprint-admin init</translation>
+    </message>
 </context>
 <context>
     <name>PrintTargetFactory</name>
@@ -308,6 +312,14 @@
     <message>
         <source>The settings file %1 is open to other users, so it cannot hold the database password; make it private (icacls &quot;%1&quot; /inheritance:r /grant:r &quot;%USERNAME%&quot;:F)</source>
         <translation>设置文件 %1 其他用户也能读，不能存放数据库密码；请管理员改为只有本人能读写 (icacls &quot;%1&quot; /inheritance:r /grant:r &quot;%USERNAME%&quot;:F)</translation>
+    </message>
+    <message>
+        <source>Ticket/ValidMinutes in the settings file &quot;%1&quot; is not a number of minutes (1 or more): &quot;%2&quot;</source>
+        <translation>设置文件“%1”中的 Ticket/ValidMinutes 应是 1 或更大的分钟数，不能是“%2”，请联系管理员改正</translation>
+    </message>
+    <message>
+        <source>Desk/Id in the settings file &quot;%1&quot; is not 1 to 8 upper-case letters and digits: &quot;%2&quot;</source>
+        <translation>设置文件“%1”中的 Desk/Id 应是 1 到 8 个大写字母或数字，不能是“%2”，请联系管理员改正</translation>
     </message>
 </context>
 <context>
@@ -497,6 +509,13 @@
     <message>
         <source>%1: Field &apos;%2&apos; not found</source>
         <translation>%1：找不到字段“%2”</translation>
+    </message>
+</context>
+<context>
+    <name>TicketSigner</name>
+    <message>
+        <source>The settings file &quot;%1&quot; turns exit codes on but has no exit key to sign them with (ctprint-admin exit-key --generate makes one)</source>
+        <translation>设置文件“%1”开启了出场码，却没有给出场码签名的密钥，请联系管理员运行 ctprint-admin exit-key --generate 生成一个</translation>
     </message>
 </context>
 <context>
