@@ -183,6 +183,8 @@ void TestPgAdmin::exportStreamsEveryTicketInIssueOrder()
     appendTicket(*store, {u"9"_qs, u"京C9"_qs, u"王五"_qs, u"2026-12-02"_qs, u"08:00:00"_qs});
     const qint64 awkwardId = store->dayRows(u"2026-12-01"_qs, u"京B%"_qs).rowIds.value(0);
     store->stageReprint(awkwardId, u"2026-12-03"_qs, u"09:00:00"_qs).record->commit();
+    store->recordExit(awkwardId, awkward.date, awkward.time,
+                      TicketExit{u"2026-12-01"_qs, u"13:20:00"_qs, u"北门"_qs});
     const QString csv = m_dir->filePath(u"out.csv"_qs);
 
     const AdminRun run =
@@ -193,9 +195,10 @@ void TestPgAdmin::exportStreamsEveryTicketInIssueOrder()
     QCOMPARE(records.size(), 1 + Plain + 1);
     for (int i = 1; i <= Plain; i += 997) {
         QCOMPARE(records.at(i).at(1), u"京A"_qs + QString::number(i));
+        QCOMPARE(records.at(i).last(), QString());
     }
     QCOMPARE(records.last(), (QStringList{u"'=1+2"_qs, awkward.plate, awkward.attendant, awkward.date,
-                                          awkward.time, u"1"_qs}));
+                                          awkward.time, u"1"_qs, u"2026-12-01 13:20:00"_qs}));
 }
 
 void TestPgAdmin::backupAndPasswordBelongToTheServer_data()
