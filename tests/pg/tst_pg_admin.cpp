@@ -39,7 +39,7 @@ private slots:
     void exportStreamsEveryTicketInIssueOrder();
     void backupAndPasswordBelongToTheServer_data();
     void backupAndPasswordBelongToTheServer();
-    void checkLooksAtTableIndexAndCount();
+    void checkLooksAtTableIndexCountAndExits();
     void roleWithoutCreateRightsIsToldHowToGetTheReprintTable();
 
 private:
@@ -224,7 +224,7 @@ void TestPgAdmin::backupAndPasswordBelongToTheServer()
     QVERIFY(!QFile::exists(m_dir->filePath(u"copy.db"_qs)));
 }
 
-void TestPgAdmin::checkLooksAtTableIndexAndCount()
+void TestPgAdmin::checkLooksAtTableIndexCountAndExits()
 {
     const QString settingsPath = writeSettings(m_db->config().password);
     QCOMPARE(runInit(settingsPath).exitCode, 0);
@@ -234,6 +234,30 @@ void TestPgAdmin::checkLooksAtTableIndexAndCount()
     const AdminRun healthy = runOnSettings({u"check"_qs}, settingsPath);
     QCOMPARE(healthy.exitCode, 0);
     QVERIFY2(healthy.out.contains("1 tickets, the last issued 2026-12-01 12:00:00"), healthy.out.constData());
+    QVERIFY2(healthy.out.contains("ok    table xiaoshou_chuchang is present, 0 exits recorded\n"
+                                  "ok    0 exits have no ticket\n"),
+             healthy.out.constData());
+
+    // An exit whose ticket was removed afterwards is worth a look, and no failure.
+    const auto store = createTicketStore(Settings(settingsPath).databaseConfig());
+    const qint64 id = store->dayRows(u"%"_qs, u"%"_qs).rowIds.value(0);
+    QCOMPARE(store
+                 ->recordExit(id, u"2026-12-01"_qs, u"12:00:00"_qs,
+                              TicketExit{u"2026-12-01"_qs, u"12:30:00"_qs, u"北门"_qs})
+                 .outcome,
+             ExitLookup::Outcome::Open);
+    store->removeTicket(id);
+    const AdminRun orphan = runOnSettings({u"check"_qs}, settingsPath);
+    QCOMPARE(orphan.exitCode, 0);
+    QVERIFY2(orphan.out.contains("ok    table xiaoshou_chuchang is present, 1 exits recorded\n"
+                                 "WARN  1 exits have no ticket"),
+             orphan.out.constData());
+    m_db->exec("DROP TABLE xiaoshou_chuchang");
+    const AdminRun noExits = runOnSettings({u"check"_qs}, settingsPath);
+    QCOMPARE(noExits.exitCode, 0);
+    QVERIFY2(noExits.out.contains(
+                 "ok    no exits recorded yet (table xiaoshou_chuchang is made at the first exit)"),
+             noExits.out.constData());
 
     m_db->exec("DROP INDEX xiaoshou_date");
     const AdminRun damaged = runOnSettings({u"check"_qs}, settingsPath);
