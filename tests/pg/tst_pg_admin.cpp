@@ -8,7 +8,11 @@
 #include "support/AdminRun.h"
 #include "support/CsvReadBack.h"
 #include "support/ErrorOf.h"
+#include "support/ExitKeySettings.h"
 
+#include "exitcheck/ExitCode.h"
+
+#include <QDateTime>
 #include <QFile>
 #include <QProcess>
 #include <QScopeGuard>
@@ -41,6 +45,7 @@ private slots:
     void backupAndPasswordBelongToTheServer();
     void checkLooksAtTableIndexCountAndExits();
     void roleWithoutCreateRightsIsToldHowToGetTheReprintTable();
+    void verifyRecordsEachExitOnce();
 
 private:
     // A settings file for the test database; the password is left out when empty.
@@ -102,7 +107,7 @@ bool TestPgAdmin::tableExists()
 void TestPgAdmin::createsTableThenKeepsIt()
 {
     const QString settingsPath = writeSettings(m_db->config().password);
-    const QByteArray settingsBefore = fileBytes(settingsPath);
+    const QMap<QString, QString> settingsBefore = valuesBesideExitKeys(settingsPath);
 
     const AdminRun first = runInit(settingsPath);
     QCOMPARE(first.exitCode, 0);
@@ -111,7 +116,12 @@ void TestPgAdmin::createsTableThenKeepsIt()
              first.out.constData());
     QCOMPARE(first.err, QByteArray());
     QVERIFY(!first.out.contains(m_db->config().password.toUtf8()));
-    QCOMPARE(fileBytes(settingsPath), settingsBefore);
+    // The settings gain the first exit key, and nothing else; the key is never shown.
+    QCOMPARE(valuesBesideExitKeys(settingsPath), settingsBefore);
+    const QString key = currentExitKeyHex(settingsPath);
+    QCOMPARE(key.size(), 64);
+    QVERIFY2(first.out.contains("the first exit key, K1, is stored in"), first.out.constData());
+    QVERIFY(!first.out.toLower().contains(key.toLatin1()));
 
     // The desks' store works on what init made, through the settings as a desk reads them.
     const auto store = createTicketStore(Settings(settingsPath).databaseConfig());
@@ -122,6 +132,7 @@ void TestPgAdmin::createsTableThenKeepsIt()
     QCOMPARE(second.exitCode, 0);
     QVERIFY2(second.out.contains("table xiaoshou already exists and was left unchanged"),
              second.out.constData());
+    QCOMPARE(currentExitKeyHex(settingsPath), key);
     QCOMPARE(m_db->storedTickets(), QList<TicketRecord>{issued});
 }
 
@@ -301,6 +312,39 @@ void TestPgAdmin::roleWithoutCreateRightsIsToldHowToGetTheReprintTable()
     m_db->exec("GRANT SELECT, INSERT, DELETE ON xiaoshou_buda TO " + role);
     store->stageReprint(id, u"2026-12-02"_qs, u"10:00:00"_qs).record->commit();
     QCOMPARE(store->reprintCounts(), (QHash<qint64, int>{{id, 1}}));
+}
+
+void TestPgAdmin::verifyRecordsEachExitOnce()
+{
+    const QString settingsPath = writeSettings(m_db->config().password);
+    QCOMPARE(runInit(settingsPath).exitCode, 0);
+    Settings(settingsPath).setValue(SettingsKey::GateName, u"东门"_qs);
+    const QByteArray key = Settings(settingsPath).exitCodeConfig().keys.value(u"K1"_qs);
+    QCOMPARE(key.size(), 32);
+    const auto store = createTicketStore(Settings(settingsPath).databaseConfig());
+    const QDateTime issued = QDateTime::currentDateTime().addSecs(-120);
+    QStringList codes;
+    for (const QString& plate : {u"浙A12345"_qs, u"浙B67890"_qs}) {
+        const TicketRecord ticket{u"1808"_qs, plate, u"张三"_qs, issued.toString(u"yyyy-MM-dd"_qs),
+                                  issued.toString(u"HH:mm:ss"_qs)};
+        const auto staged = store->stageTicket(ticket);
+        codes << ExitCode::sign({u"K1"_qs, u"1"_qs, staged->rowId(), ticket.date, ticket.time}, key);
+        staged->commit();
+    }
+
+    const AdminRun looked = runOnSettings({u"verify"_qs, codes.at(1), u"--no-record"_qs}, settingsPath);
+    QCOMPARE(looked.exitCode, 0);
+    const AdminRun first = runOnSettings({u"verify"_qs, codes.at(0)}, settingsPath);
+    QCOMPARE(first.exitCode, 0);
+    QVERIFY2(first.out.startsWith(u"有效\nplate: 浙A12345, room: 1808"_qs.toUtf8()), first.out.constData());
+    const AdminRun second = runOnSettings({u"verify"_qs, codes.at(0).toLower() + u'\r'}, settingsPath);
+    QCOMPARE(second.exitCode, 1);
+    QVERIFY2(second.out.startsWith(u"已出场 "_qs.toUtf8()), second.out.constData());
+    QVERIFY2(second.out.contains(u" by gate 东门\n"_qs.toUtf8()), second.out.constData());
+
+    const pqxx::result exits = m_db->exec("SELECT 出口 FROM xiaoshou_chuchang");
+    QCOMPARE(exits.size(), pqxx::result::size_type(1));
+    QCOMPARE(QString::fromUtf8(exits[0][0].c_str()), u"东门"_qs);
 }
 
 QTEST_GUILESS_MAIN(TestPgAdmin)
