@@ -151,7 +151,7 @@ bool runCheck(const QString& settingsPath)
     bool allHold = true;
     for (const CheckFinding& finding : findings) {
         allHold = allHold && finding.holds;
-        print(finding.holds ? Mark::Ok : Mark::Fail, finding.text);
+        print(!finding.holds ? Mark::Fail : finding.notable ? Mark::Warn : Mark::Ok, finding.text);
     }
     // A PostgreSQL database is backed up on its server, out of this tool's sight.
     if (config.isSqlCipher()) {
@@ -173,7 +173,9 @@ AdminCommand checkCommand()
         QStringLiteral("Prints ok or FAIL before each finding: the settings file readable and private, no "
                        "password change left unfinished, the database opening with its key, PRAGMA "
                        "integrity_check, the ticket table and its index, the count of tickets and the last "
-                       "one's date and time. For SQLCipher it also gives the age of the newest dated backup "
+                       "one's date and time, the exits table and how many exits have no ticket (WARN when "
+                       "some have: their tickets were removed after the car left). For SQLCipher it also "
+                       "gives the age of the newest dated backup "
                        "(WARN when there is none or it is more than 2 days old).\n"
                        "The exit status is 0 only when the settings and the database are healthy; a warning "
                        "does not change it."),

@@ -1,5 +1,6 @@
 #include "admin/InitCommand.h"
 
+#include "admin/ExitKeys.h"
 #include "admin/NewPassword.h"
 #include "admin/SystemInit.h"
 #include "core/Error.h"
@@ -28,7 +29,14 @@ QString runInit(const QString& settingsPath, bool ifMissing, const std::optional
     // On an installed desk the report also names the folders made and what the group was given.
     const auto report = [&](QString line, const DatabaseConfig& config, bool createdDatabase) {
         // Before the installed desk's file is given to the group: rewriting the file replaces it,
-        // and the new one would be root's alone.
+        // and the new one would be root's alone. A file init neither made nor found gets no key.
+        if (ExitKeys keys(settings); settings.exists() && keys.ids().isEmpty()) {
+            // Left for the next init: on an installed desk, this very run makes the file private.
+            const QString privacy = settings.privacyProblem();
+            line += privacy.isEmpty() ? QStringLiteral("; the first exit key, %1, is stored in %2")
+                                            .arg(keys.generate(), settings.filePath())
+                                      : QStringLiteral("; no exit key is stored yet: %1").arg(privacy);
+        }
         if (shopName) {
             settings.setValue(SettingsKey::ShopName, *shopName);
             line +=
@@ -81,7 +89,8 @@ AdminCommand initCommand()
         QStringLiteral("Creates the ticket database the settings describe: for SQLCipher the keyed file with "
                        "its table and index, and a new random password stored in the settings when they hold "
                        "none (never shown); for PostgreSQL the table on the server. An existing database is "
-                       "never overwritten.\n") +
+                       "never overwritten. Settings without an exit key get their first one, K1 (never "
+                       "shown; see exit-key).\n") +
             (administrationTools() == AdministrationTools::Windows
                  ? QStringLiteral("Run as administrator for an installed desk (the installer does so), it "
                                   "also makes what is missing of %1 and gives the settings and the "

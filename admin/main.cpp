@@ -2,10 +2,12 @@
 #include "admin/BackupCommand.h"
 #include "admin/CheckCommand.h"
 #include "admin/CommandHelp.h"
+#include "admin/ExitKeyCommand.h"
 #include "admin/ExportCommand.h"
 #include "admin/InitCommand.h"
 #include "admin/PasswordCommand.h"
 #include "admin/TestPrintCommand.h"
+#include "admin/VerifyCommand.h"
 #include "core/Error.h"
 #include "core/Settings.h"
 #include "core/SystemLayout.h"
@@ -19,7 +21,8 @@
 
 namespace {
 const QString About =
-    QStringLiteral("Sets up, exports, backs up and checks the database of the car-park ticket desk.");
+    QStringLiteral("Sets up, exports, backs up and checks the database of the car-park ticket desk, and "
+                   "keeps the keys of the tickets' exit codes.");
 const QString HelpCommand = QStringLiteral("help");
 
 // A failure is one line on stderr and a non-zero exit.
@@ -79,8 +82,8 @@ class Admin
 {
 public:
     Admin()
-        : m_commands{initCommand(),     exportCommand(), backupCommand(),
-                     passwordCommand(), checkCommand(),  testPrintCommand()}
+        : m_commands{initCommand(),  exportCommand(),    backupCommand(),  passwordCommand(),
+                     checkCommand(), testPrintCommand(), exitKeyCommand(), verifyCommand()}
     {
         m_commands.append({HelpCommand,
                            QStringLiteral("[COMMAND]"),

@@ -53,8 +53,9 @@ void appendEncoded(QByteArray& out, QByteArrayView utf8, bool guardFormula)
 }
 } // namespace
 
-TicketCsvWriter::TicketCsvWriter(QIODevice& out, bool byteOrderMark)
+TicketCsvWriter::TicketCsvWriter(QIODevice& out, bool byteOrderMark, ExitColumn exitColumn)
     : m_out(out)
+    , m_exitColumn(exitColumn)
 {
     m_buffer.reserve(BufferBytes + 4096);
     if (byteOrderMark) {
@@ -65,6 +66,10 @@ TicketCsvWriter::TicketCsvWriter(QIODevice& out, bool byteOrderMark)
         m_buffer.append(',');
     }
     appendField(reprintColumnName().toUtf8(), false);
+    if (m_exitColumn == ExitColumn::With) {
+        m_buffer.append(',');
+        appendField(exitColumnName().toUtf8(), false);
+    }
     m_buffer.append("\r\n");
 }
 
@@ -73,18 +78,28 @@ QString TicketCsvWriter::reprintColumnName()
     return QStringLiteral("补打次数");
 }
 
+QString TicketCsvWriter::exitColumnName()
+{
+    return QStringLiteral("出场时间");
+}
+
 void TicketCsvWriter::appendField(QByteArrayView utf8, bool guardFormula)
 {
     appendEncoded(m_buffer, utf8, guardFormula);
 }
 
-void TicketCsvWriter::writeRow(const std::array<QByteArrayView, 5>& columns, int reprints)
+void TicketCsvWriter::writeRow(const std::array<QByteArrayView, 5>& columns, int reprints,
+                               QByteArrayView exitedAt)
 {
     for (const QByteArrayView column : columns) {
         appendField(column, true);
         m_buffer.append(',');
     }
     m_buffer.append(QByteArray::number(reprints));
+    if (m_exitColumn == ExitColumn::With) {
+        m_buffer.append(',');
+        appendField(exitedAt, true);
+    }
     m_buffer.append("\r\n");
     flushWhenFull();
 }
@@ -117,10 +132,10 @@ qint64 exportTicketsCsv(TicketStore& store, const QString& datePattern, const QS
 {
     // Reprints are few, so their counts are read first and kept: the rows then stream on their own.
     const QHash<qint64, int> reprints = store.reprintCounts();
-    TicketCsvWriter writer(out, byteOrderMark);
+    TicketCsvWriter writer(out, byteOrderMark, TicketCsvWriter::ExitColumn::With);
     qint64 rows = 0;
     store.streamTickets(datePattern, platePattern, [&](const TicketRowView& row) {
-        writer.writeRow(row.columns, reprints.value(row.rowId));
+        writer.writeRow(row.columns, reprints.value(row.rowId), row.exitedAt);
         ++rows;
     });
     writer.finish();

@@ -425,6 +425,11 @@ CheckFindings PostgresStore::check(const DatabaseConfig& config)
                                                 : QStringLiteral("%1 tickets, the last issued %2")
                                                       .arg(QString::number(tickets),
                                                            QString::fromUtf8(last[0][0].c_str()))});
+            const bool hasExits = transaction.exec1(HasExitTableSql)[0].as<bool>();
+            findings += DatabaseCheck::exitFindings(
+                hasExits,
+                hasExits ? transaction.exec1("SELECT count(*) FROM xiaoshou_chuchang")[0].as<qint64>() : 0,
+                hasExits ? transaction.exec1(ExitsWithoutTicketSql)[0].as<qint64>() : 0);
         }
     } catch (const std::exception& error) {
         findings.append(

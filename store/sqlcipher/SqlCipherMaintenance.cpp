@@ -51,6 +51,11 @@ qint64 ticketCount(sqlite3* db)
     return firstColumn(db, "SELECT count(*) FROM xiaoshou").value(0).toLongLong();
 }
 
+qint64 count(sqlite3* db, const char* sql)
+{
+    return firstColumn(db, sql).value(0).toLongLong();
+}
+
 // Sets the journal mode; false when another connection keeps the database from leaving or
 // entering WAL mode.
 bool setJournalMode(sqlite3* db, const char* sql, QStringView expected)
@@ -231,6 +236,18 @@ CheckFindings check(const DatabaseConfig& config)
                      : QStringLiteral("%1 tickets, the last issued %2").arg(QString::number(tickets), last)});
         } catch (const Error& error) {
             findings.append({false, QStringLiteral("the tickets cannot be read: %1").arg(error.message())});
+        }
+        try {
+            const bool hasExits =
+                count(db.get(), "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND "
+                                "name = 'xiaoshou_chuchang'") > 0;
+            findings += DatabaseCheck::exitFindings(
+                hasExits, hasExits ? count(db.get(), "SELECT count(*) FROM xiaoshou_chuchang") : 0,
+                hasExits ? count(db.get(), "SELECT count(*) FROM xiaoshou_chuchang AS e WHERE NOT EXISTS "
+                                           "(SELECT 1 FROM xiaoshou AS t WHERE t.rowid = e.票号)")
+                         : 0);
+        } catch (const Error& error) {
+            findings.append({false, QStringLiteral("the exits cannot be read: %1").arg(error.message())});
         }
     }
     return findings;

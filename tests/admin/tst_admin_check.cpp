@@ -55,6 +55,7 @@ private slots:
     void healthyDatabasePasses();
     void eachFaultFailsWithItsReason_data();
     void eachFaultFailsWithItsReason();
+    void exitsWithoutTicketAreANote();
     void newestBackupsAge_data();
     void newestBackupsAge();
 };
@@ -78,6 +79,44 @@ void TestAdminCheck::healthyDatabasePasses()
         QVERIFY2(out.contains(expected), qPrintable(expected));
     }
     QVERIFY(!run.out.contains(f.config.password.toUtf8()));
+}
+
+void TestAdminCheck::exitsWithoutTicketAreANote()
+{
+    AdminFixture f;
+    const auto store = f.store();
+    const TicketRecord kept{u"8201"_qs, u"京A1"_qs, u"张三"_qs, u"2026-12-01"_qs, u"08:00:00"_qs};
+    const TicketRecord removed{u"8202"_qs, u"京A2"_qs, u"李四"_qs, u"2026-12-01"_qs, u"08:15:00"_qs};
+    KeyedSqlite(f.config.path, f.config.password).execute(u"DROP TABLE xiaoshou_chuchang"_qs);
+    appendTicket(*store, kept);
+    appendTicket(*store, removed);
+    const QList<qint64> ids = store->dayRows(u"%"_qs, u"%"_qs).rowIds;
+
+    const AdminRun before = f.run({u"check"_qs});
+    QCOMPARE(before.exitCode, 0);
+    QVERIFY2(before.out.contains(
+                 "ok    no exits recorded yet (table xiaoshou_chuchang is made at the first exit)\n"),
+             before.out.constData());
+
+    for (int i = 0; i < 2; ++i) {
+        const TicketRecord& ticket = i == 0 ? kept : removed;
+        store->recordExit(ids.at(i), ticket.date, ticket.time,
+                          TicketExit{u"2026-12-01"_qs, u"09:00:00"_qs, u"北门"_qs});
+    }
+    const AdminRun allKept = f.run({u"check"_qs});
+    QVERIFY2(allKept.out.contains("ok    table xiaoshou_chuchang is present, 2 exits recorded\n"
+                                  "ok    0 exits have no ticket\n"),
+             allKept.out.constData());
+
+    store->removeTicket(ids.at(1));
+    const AdminRun run = f.run({u"check"_qs});
+
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(
+        run.out.contains("ok    table xiaoshou_chuchang is present, 2 exits recorded\n"
+                         "WARN  1 exits have no ticket (their tickets were removed after the car left)\n"),
+        run.out.constData());
+    QVERIFY(run.out.endsWith("The database is healthy.\n"));
 }
 
 void TestAdminCheck::eachFaultFailsWithItsReason_data()

@@ -21,7 +21,7 @@
 
 namespace {
 const QByteArray Bom = "\xEF\xBB\xBF";
-const QByteArray Header = QStringLiteral("房间号,车牌号,服务员,日期,时间,补打次数\r\n").toUtf8();
+const QByteArray Header = QStringLiteral("房间号,车牌号,服务员,日期,时间,补打次数,出场时间\r\n").toUtf8();
 
 TicketRecord ticket(const QString& plate, const QString& date, const QString& room = u"8201"_qs)
 {
@@ -50,7 +50,7 @@ private slots:
     void byteOrderMarkAndLineEnds();
     void samePatternsAsTheStatisticsWindow_data();
     void samePatternsAsTheStatisticsWindow();
-    void reprintCountsInTheLastColumn();
+    void reprintCountsAndExitTimesInTheLastColumns();
     void outputFileIsNewUnlessForced_data();
     void outputFileIsNewUnlessForced();
     void failures_data();
@@ -95,15 +95,15 @@ void TestAdminExport::valuesReadBackAsStored()
     SKIP_WHERE_HOST_TOOLS_CANNOT_BE_WAITED_FOR();
     const QList<QStringList> records = readCsvWithPython(csv);
     QCOMPARE(records.size(), 2);
-    QCOMPARE(records.at(1),
-             (QStringList{expected, u"京A12345"_qs, expected, u"2026-12-01"_qs, u"09:00:00"_qs, u"0"_qs}));
+    QCOMPARE(records.at(1), (QStringList{expected, u"京A12345"_qs, expected, u"2026-12-01"_qs, u"09:00:00"_qs,
+                                         u"0"_qs, QString()}));
 }
 
 void TestAdminExport::byteOrderMarkAndLineEnds()
 {
     AdminFixture f;
     appendTicket(*f.store(), {u"1,2"_qs, u"京A1"_qs, u"李\n四"_qs, u"2026-12-01"_qs, u"09:00:00"_qs});
-    const QByteArray row = QStringLiteral("\"1,2\",京A1,\"李\n四\",2026-12-01,09:00:00,0\r\n").toUtf8();
+    const QByteArray row = QStringLiteral("\"1,2\",京A1,\"李\n四\",2026-12-01,09:00:00,0,\r\n").toUtf8();
 
     const AdminRun withBom = f.run({u"export"_qs, u"--date"_qs, u"%"_qs});
     QCOMPARE(withBom.exitCode, 0);
@@ -152,11 +152,11 @@ void TestAdminExport::samePatternsAsTheStatisticsWindow()
         dayQuery(*store, datePattern, platePattern.isEmpty() ? u"%"_qs : platePattern);
     SKIP_WHERE_HOST_TOOLS_CANNOT_BE_WAITED_FOR();
     const QList<QStringList> records = readCsvWithPython(csv);
-    QCOMPARE(records.value(0), (ticketColumnNames() + QStringList{u"补打次数"_qs}));
+    QCOMPARE(records.value(0), (ticketColumnNames() + QStringList{u"补打次数"_qs, u"出场时间"_qs}));
     QCOMPARE(platesOf(records), plates(shown));
 }
 
-void TestAdminExport::reprintCountsInTheLastColumn()
+void TestAdminExport::reprintCountsAndExitTimesInTheLastColumns()
 {
     AdminFixture f;
     const auto store = f.store();
@@ -167,16 +167,24 @@ void TestAdminExport::reprintCountsInTheLastColumn()
     store->stageReprint(ids.at(2), u"2026-12-02"_qs, u"10:00:00"_qs).record->commit();
     store->stageReprint(ids.at(2), u"2026-12-03"_qs, u"10:00:00"_qs).record->commit();
     store->stageReprint(ids.at(0), u"2026-12-03"_qs, u"11:00:00"_qs).record->commit();
+    store->recordExit(ids.at(2), u"2026-12-01"_qs, u"12:00:00"_qs,
+                      TicketExit{u"2026-12-01"_qs, u"12:40:05"_qs, u"北门"_qs});
+    // Looked up only: no exit.
+    store->recordExit(ids.at(1), u"2026-12-01"_qs, u"12:00:00"_qs, std::nullopt);
     const QString csv = f.dir.filePath(u"out.csv"_qs);
 
     QCOMPARE(f.run({u"export"_qs, u"--date"_qs, u"%"_qs, u"--output"_qs, csv}).exitCode, 0);
 
     SKIP_WHERE_HOST_TOOLS_CANNOT_BE_WAITED_FOR();
     QStringList counts;
+    QStringList exits;
     for (const QStringList& record : readCsvWithPython(csv).mid(1)) {
-        counts << record.last();
+        QCOMPARE(record.size(), 7);
+        counts << record.at(5);
+        exits << record.at(6);
     }
     QCOMPARE(counts, (QStringList{u"1"_qs, u"0"_qs, u"2"_qs}));
+    QCOMPARE(exits, (QStringList{QString(), QString(), u"2026-12-01 12:40:05"_qs}));
 }
 
 void TestAdminExport::outputFileIsNewUnlessForced_data()
@@ -340,7 +348,7 @@ void TestAdminExport::millionTicketsInBoundedMemory()
         ++lines;
     }
     QCOMPARE(lines, qint64(Tickets) + 1);
-    QCOMPARE(last, QByteArray("1000000,京A1000000,张三,2025-02-15,12:00:00,0\r\n"));
+    QCOMPARE(last, QByteArray("1000000,京A1000000,张三,2025-02-15,12:00:00,0,\r\n"));
 }
 
 QTEST_GUILESS_MAIN(TestAdminExport)

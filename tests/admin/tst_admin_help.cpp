@@ -267,6 +267,19 @@ void TestAdminHelp::wrongLineShowsTheUsage_data()
             << QStringList{u"backup"_qs, u"--dated"_qs, u"--folder"_qs, u"DIR/"_qs, u"--keep"_qs, keep}
             << QStringLiteral("--keep needs a number of copies, 1 or more: \"%1\"").arg(keep) << u"backup"_qs;
     }
+    QTest::newRow("verify without a code")
+        << QStringList{u"verify"_qs} << u"verify needs the CODE"_qs << u"verify"_qs;
+    QTest::newRow("verify with two codes")
+        << QStringList{u"verify"_qs, u"CT1:A"_qs, u"CT1:B"_qs} << u"verify needs the CODE"_qs << u"verify"_qs;
+    QTest::newRow("exit-key --retire without an id")
+        << QStringList{u"exit-key"_qs, u"--retire"_qs}
+        << u"--retire and --show need the key's id, such as K1"_qs << u"exit-key"_qs;
+    QTest::newRow("exit-key with an id and no option")
+        << QStringList{u"exit-key"_qs, u"K1"_qs}
+        << u"exit-key takes a key's id only with --retire or --show"_qs << u"exit-key"_qs;
+    QTest::newRow("exit-key --generate --show")
+        << QStringList{u"exit-key"_qs, u"--generate"_qs, u"--show"_qs, u"K1"_qs}
+        << u"exit-key takes one of --generate, --retire and --show"_qs << u"exit-key"_qs;
     QTest::newRow("password --stdin --show")
         << QStringList{u"password"_qs, u"--stdin"_qs, u"--show"_qs}
         << u"--stdin goes with neither --generate nor --show"_qs << u"password"_qs;

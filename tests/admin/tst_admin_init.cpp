@@ -5,6 +5,7 @@
 #include "core/SystemLayout.h"
 #include "store/TicketStoreFactory.h"
 #include "support/AdminRun.h"
+#include "support/ExitKeySettings.h"
 #include "support/FileModes.h"
 #include "support/KeyedSqlite.h"
 #include "support/PrivateSettings.h"
@@ -59,6 +60,7 @@ private slots:
     void storesTheShopName();
     void refusesExistingDatabase_data();
     void refusesExistingDatabase();
+    void ifMissingGivesAnOlderDesksSettingsTheirFirstExitKey();
     void failsWithOneLine_data();
     void failsWithOneLine();
     void refusesAPasswordCutShortBySemicolon();
@@ -102,6 +104,15 @@ void TestAdminInit::createsDatabaseAndSettings()
     QVERIFY(!run.err.contains(config.password.toUtf8()));
     QCOMPARE(journalMode(m_databasePath, config.password), u"wal"_qs);
     checkStoreWorks(config);
+    // The first exit key, K1, current and never shown.
+    QVERIFY2(run.out.contains("; the first exit key, K1, is stored in " + m_settingsPath.toUtf8()),
+             run.out.constData());
+    const ExitCodeConfig exitCodes = Settings(m_settingsPath).exitCodeConfig();
+    QCOMPARE(exitCodes.problem, QString());
+    QCOMPARE(exitCodes.currentKeyId, u"K1"_qs);
+    QCOMPARE(exitCodes.keys.keys(), QStringList{u"K1"_qs});
+    QCOMPARE(exitCodes.keys.value(u"K1"_qs).size(), 32);
+    QVERIFY(!run.out.toLower().contains(exitCodes.keys.value(u"K1"_qs).toHex()));
 }
 
 void TestAdminInit::passwordsDifferBetweenRuns()
@@ -123,14 +134,16 @@ void TestAdminInit::usesPasswordFromSettings()
     settings.setValue(SettingsKey::DatabasePassword, password);
     settings.setValue(SettingsKey::DatabasePath, u"tickets/desk.db"_qs);
     QVERIFY(QDir(m_dir->path()).mkdir(u"tickets"_qs));
-    const QByteArray settingsBefore = fileBytes(m_settingsPath);
+    const QMap<QString, QString> settingsBefore = valuesBesideExitKeys(m_settingsPath);
 
     const AdminRun run = runAdmin({u"--settings"_qs, m_settingsPath, u"init"_qs});
 
     QCOMPARE(run.exitCode, 0);
     QVERIFY(run.out.contains(m_dir->filePath(u"tickets/desk.db"_qs).toUtf8()));
     QVERIFY(!run.out.contains(password.toUtf8()));
-    QCOMPARE(fileBytes(m_settingsPath), settingsBefore);
+    // Only the first exit key is added.
+    QCOMPARE(valuesBesideExitKeys(m_settingsPath), settingsBefore);
+    QCOMPARE(currentExitKeyHex(m_settingsPath).size(), 64);
     const DatabaseConfig config = settings.databaseConfig();
     QCOMPARE(config.password, password);
     checkStoreWorks(config);
@@ -244,6 +257,47 @@ void TestAdminInit::refusesExistingDatabase()
     QCOMPARE(fileBytes(m_databasePath), databaseBefore);
     QCOMPARE(QFile::exists(m_settingsPath), settingsExisted);
     QCOMPARE(fileBytes(m_settingsPath), settingsBefore);
+}
+
+void TestAdminInit::ifMissingGivesAnOlderDesksSettingsTheirFirstExitKey()
+{
+    QCOMPARE(runAdmin({u"init"_qs, u"--settings"_qs, m_settingsPath}).exitCode, 0);
+    Settings settings(m_settingsPath);
+    settings.removeValue(SettingsKey::ExitKeysGroup);
+    settings.removeValue(SettingsKey::ExitKey);
+    QCOMPARE(currentExitKeyHex(m_settingsPath), QString());
+    const QMap<QString, QString> settingsBefore = valuesBesideExitKeys(m_settingsPath);
+    const QByteArray databaseBefore = fileBytes(m_databasePath);
+
+    const AdminRun run = runAdmin({u"init"_qs, u"--if-missing"_qs, u"--settings"_qs, m_settingsPath});
+
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(isOneLine(run.out), run.out.constData());
+    QVERIFY2(run.out.contains("left as it is; the first exit key, K1, is stored in"), run.out.constData());
+    const QString key = currentExitKeyHex(m_settingsPath);
+    QCOMPARE(key.size(), 64);
+    QVERIFY(!run.out.toLower().contains(key.toLatin1()));
+    QCOMPARE(valuesBesideExitKeys(m_settingsPath), settingsBefore);
+    QCOMPARE(fileBytes(m_databasePath), databaseBefore);
+    COMPARE_PRIVATE_MODE(m_settingsPath, OwnerReadWrite);
+
+    // Once there is a key, init leaves the keys alone.
+    const QByteArray settingsWithKey = fileBytes(m_settingsPath);
+    const AdminRun again = runAdmin({u"init"_qs, u"--if-missing"_qs, u"--settings"_qs, m_settingsPath});
+    QCOMPARE(again.exitCode, 0);
+    QVERIFY2(!again.out.contains("exit key"), again.out.constData());
+    QCOMPARE(fileBytes(m_settingsPath), settingsWithKey);
+
+    // Never into a file others may read; the database is kept all the same.
+    settings.removeValue(SettingsKey::ExitKeysGroup);
+    settings.removeValue(SettingsKey::ExitKey);
+    SET_FILE_MODE(m_settingsPath, OwnerReadWrite | QFileDevice::ReadOther);
+    const QByteArray settingsOpen = fileBytes(m_settingsPath);
+    const AdminRun open = runAdmin({u"init"_qs, u"--if-missing"_qs, u"--settings"_qs, m_settingsPath});
+    QCOMPARE(open.exitCode, 0);
+    QVERIFY2(open.out.contains("left as it is; no exit key is stored yet: "), open.out.constData());
+    QVERIFY2(open.out.contains(FileModes::makePrivateCommand(m_settingsPath).toUtf8()), open.out.constData());
+    QCOMPARE(fileBytes(m_settingsPath), settingsOpen);
 }
 
 void TestAdminInit::failsWithOneLine_data()

@@ -8,7 +8,11 @@
 #include "support/AdminRun.h"
 #include "support/CsvReadBack.h"
 #include "support/ErrorOf.h"
+#include "support/ExitKeySettings.h"
 
+#include "exitcheck/ExitCode.h"
+
+#include <QDateTime>
 #include <QFile>
 #include <QProcess>
 #include <QScopeGuard>
@@ -39,8 +43,9 @@ private slots:
     void exportStreamsEveryTicketInIssueOrder();
     void backupAndPasswordBelongToTheServer_data();
     void backupAndPasswordBelongToTheServer();
-    void checkLooksAtTableIndexAndCount();
+    void checkLooksAtTableIndexCountAndExits();
     void roleWithoutCreateRightsIsToldHowToGetTheReprintTable();
+    void verifyRecordsEachExitOnce();
 
 private:
     // A settings file for the test database; the password is left out when empty.
@@ -102,7 +107,7 @@ bool TestPgAdmin::tableExists()
 void TestPgAdmin::createsTableThenKeepsIt()
 {
     const QString settingsPath = writeSettings(m_db->config().password);
-    const QByteArray settingsBefore = fileBytes(settingsPath);
+    const QMap<QString, QString> settingsBefore = valuesBesideExitKeys(settingsPath);
 
     const AdminRun first = runInit(settingsPath);
     QCOMPARE(first.exitCode, 0);
@@ -111,7 +116,12 @@ void TestPgAdmin::createsTableThenKeepsIt()
              first.out.constData());
     QCOMPARE(first.err, QByteArray());
     QVERIFY(!first.out.contains(m_db->config().password.toUtf8()));
-    QCOMPARE(fileBytes(settingsPath), settingsBefore);
+    // The settings gain the first exit key, and nothing else; the key is never shown.
+    QCOMPARE(valuesBesideExitKeys(settingsPath), settingsBefore);
+    const QString key = currentExitKeyHex(settingsPath);
+    QCOMPARE(key.size(), 64);
+    QVERIFY2(first.out.contains("the first exit key, K1, is stored in"), first.out.constData());
+    QVERIFY(!first.out.toLower().contains(key.toLatin1()));
 
     // The desks' store works on what init made, through the settings as a desk reads them.
     const auto store = createTicketStore(Settings(settingsPath).databaseConfig());
@@ -122,6 +132,7 @@ void TestPgAdmin::createsTableThenKeepsIt()
     QCOMPARE(second.exitCode, 0);
     QVERIFY2(second.out.contains("table xiaoshou already exists and was left unchanged"),
              second.out.constData());
+    QCOMPARE(currentExitKeyHex(settingsPath), key);
     QCOMPARE(m_db->storedTickets(), QList<TicketRecord>{issued});
 }
 
@@ -183,6 +194,8 @@ void TestPgAdmin::exportStreamsEveryTicketInIssueOrder()
     appendTicket(*store, {u"9"_qs, u"京C9"_qs, u"王五"_qs, u"2026-12-02"_qs, u"08:00:00"_qs});
     const qint64 awkwardId = store->dayRows(u"2026-12-01"_qs, u"京B%"_qs).rowIds.value(0);
     store->stageReprint(awkwardId, u"2026-12-03"_qs, u"09:00:00"_qs).record->commit();
+    store->recordExit(awkwardId, awkward.date, awkward.time,
+                      TicketExit{u"2026-12-01"_qs, u"13:20:00"_qs, u"北门"_qs});
     const QString csv = m_dir->filePath(u"out.csv"_qs);
 
     const AdminRun run =
@@ -193,9 +206,10 @@ void TestPgAdmin::exportStreamsEveryTicketInIssueOrder()
     QCOMPARE(records.size(), 1 + Plain + 1);
     for (int i = 1; i <= Plain; i += 997) {
         QCOMPARE(records.at(i).at(1), u"京A"_qs + QString::number(i));
+        QCOMPARE(records.at(i).last(), QString());
     }
     QCOMPARE(records.last(), (QStringList{u"'=1+2"_qs, awkward.plate, awkward.attendant, awkward.date,
-                                          awkward.time, u"1"_qs}));
+                                          awkward.time, u"1"_qs, u"2026-12-01 13:20:00"_qs}));
 }
 
 void TestPgAdmin::backupAndPasswordBelongToTheServer_data()
@@ -221,7 +235,7 @@ void TestPgAdmin::backupAndPasswordBelongToTheServer()
     QVERIFY(!QFile::exists(m_dir->filePath(u"copy.db"_qs)));
 }
 
-void TestPgAdmin::checkLooksAtTableIndexAndCount()
+void TestPgAdmin::checkLooksAtTableIndexCountAndExits()
 {
     const QString settingsPath = writeSettings(m_db->config().password);
     QCOMPARE(runInit(settingsPath).exitCode, 0);
@@ -231,6 +245,30 @@ void TestPgAdmin::checkLooksAtTableIndexAndCount()
     const AdminRun healthy = runOnSettings({u"check"_qs}, settingsPath);
     QCOMPARE(healthy.exitCode, 0);
     QVERIFY2(healthy.out.contains("1 tickets, the last issued 2026-12-01 12:00:00"), healthy.out.constData());
+    QVERIFY2(healthy.out.contains("ok    table xiaoshou_chuchang is present, 0 exits recorded\n"
+                                  "ok    0 exits have no ticket\n"),
+             healthy.out.constData());
+
+    // An exit whose ticket was removed afterwards is worth a look, and no failure.
+    const auto store = createTicketStore(Settings(settingsPath).databaseConfig());
+    const qint64 id = store->dayRows(u"%"_qs, u"%"_qs).rowIds.value(0);
+    QCOMPARE(store
+                 ->recordExit(id, u"2026-12-01"_qs, u"12:00:00"_qs,
+                              TicketExit{u"2026-12-01"_qs, u"12:30:00"_qs, u"北门"_qs})
+                 .outcome,
+             ExitLookup::Outcome::Open);
+    store->removeTicket(id);
+    const AdminRun orphan = runOnSettings({u"check"_qs}, settingsPath);
+    QCOMPARE(orphan.exitCode, 0);
+    QVERIFY2(orphan.out.contains("ok    table xiaoshou_chuchang is present, 1 exits recorded\n"
+                                 "WARN  1 exits have no ticket"),
+             orphan.out.constData());
+    m_db->exec("DROP TABLE xiaoshou_chuchang");
+    const AdminRun noExits = runOnSettings({u"check"_qs}, settingsPath);
+    QCOMPARE(noExits.exitCode, 0);
+    QVERIFY2(noExits.out.contains(
+                 "ok    no exits recorded yet (table xiaoshou_chuchang is made at the first exit)"),
+             noExits.out.constData());
 
     m_db->exec("DROP INDEX xiaoshou_date");
     const AdminRun damaged = runOnSettings({u"check"_qs}, settingsPath);
@@ -274,6 +312,39 @@ void TestPgAdmin::roleWithoutCreateRightsIsToldHowToGetTheReprintTable()
     m_db->exec("GRANT SELECT, INSERT, DELETE ON xiaoshou_buda TO " + role);
     store->stageReprint(id, u"2026-12-02"_qs, u"10:00:00"_qs).record->commit();
     QCOMPARE(store->reprintCounts(), (QHash<qint64, int>{{id, 1}}));
+}
+
+void TestPgAdmin::verifyRecordsEachExitOnce()
+{
+    const QString settingsPath = writeSettings(m_db->config().password);
+    QCOMPARE(runInit(settingsPath).exitCode, 0);
+    Settings(settingsPath).setValue(SettingsKey::GateName, u"东门"_qs);
+    const QByteArray key = Settings(settingsPath).exitCodeConfig().keys.value(u"K1"_qs);
+    QCOMPARE(key.size(), 32);
+    const auto store = createTicketStore(Settings(settingsPath).databaseConfig());
+    const QDateTime issued = QDateTime::currentDateTime().addSecs(-120);
+    QStringList codes;
+    for (const QString& plate : {u"浙A12345"_qs, u"浙B67890"_qs}) {
+        const TicketRecord ticket{u"1808"_qs, plate, u"张三"_qs, issued.toString(u"yyyy-MM-dd"_qs),
+                                  issued.toString(u"HH:mm:ss"_qs)};
+        const auto staged = store->stageTicket(ticket);
+        codes << ExitCode::sign({u"K1"_qs, u"1"_qs, staged->rowId(), ticket.date, ticket.time}, key);
+        staged->commit();
+    }
+
+    const AdminRun looked = runOnSettings({u"verify"_qs, codes.at(1), u"--no-record"_qs}, settingsPath);
+    QCOMPARE(looked.exitCode, 0);
+    const AdminRun first = runOnSettings({u"verify"_qs, codes.at(0)}, settingsPath);
+    QCOMPARE(first.exitCode, 0);
+    QVERIFY2(first.out.startsWith(u"有效\nplate: 浙A12345, room: 1808"_qs.toUtf8()), first.out.constData());
+    const AdminRun second = runOnSettings({u"verify"_qs, codes.at(0).toLower() + u'\r'}, settingsPath);
+    QCOMPARE(second.exitCode, 1);
+    QVERIFY2(second.out.startsWith(u"已出场 "_qs.toUtf8()), second.out.constData());
+    QVERIFY2(second.out.contains(u" by gate 东门\n"_qs.toUtf8()), second.out.constData());
+
+    const pqxx::result exits = m_db->exec("SELECT 出口 FROM xiaoshou_chuchang");
+    QCOMPARE(exits.size(), pqxx::result::size_type(1));
+    QCOMPARE(QString::fromUtf8(exits[0][0].c_str()), u"东门"_qs);
 }
 
 QTEST_GUILESS_MAIN(TestPgAdmin)

@@ -103,7 +103,7 @@ public:
         PostgresStore::createSchema(m_config);
     }
 
-    // The ticket table and the reprint records that refer to its tickets.
+    // The ticket table and the reprints and exits that refer to its tickets.
     void dropTicketTable() { exec("DROP TABLE IF EXISTS xiaoshou, xiaoshou_buda, xiaoshou_chuchang"); }
 
     // Every stored ticket, in issue order.
