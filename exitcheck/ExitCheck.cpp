@@ -3,6 +3,8 @@
 #include "core/Error.h"
 #include "store/TicketStore.h"
 
+#include <algorithm>
+
 ExitCheck::ExitCheck(ExitCodeConfig config, TicketStore& store)
     : m_config(std::move(config))
     , m_store(store)
@@ -26,11 +28,14 @@ ExitVerdict ExitCheck::check(const QString& scanned, const QDateTime& now, bool 
     }
     verdict.code = *fields;
 
+    // Both as the clock on the wall shows them: no time zone is looked up.
     const QDateTime issued(QDate::fromString(fields->date, Qt::ISODate),
-                           QTime::fromString(fields->time, Qt::ISODate));
-    const qint64 secondsLate = issued.secsTo(now) - qint64(m_config.validMinutes) * 60;
+                           QTime::fromString(fields->time, Qt::ISODate), Qt::UTC);
+    const QDateTime wallNow(now.date(), now.time(), Qt::UTC);
+    const qint64 secondsLate = issued.secsTo(wallNow) - qint64(m_config.validMinutes) * 60;
     const bool late = secondsLate > 0;
-    verdict.minutesLate = late ? int((secondsLate + 59) / 60) : 0;
+    // Whole minutes past, and never "0 minutes" once past.
+    verdict.minutesLate = late ? std::max(1, int(secondsLate / 60)) : 0;
 
     ExitLookup lookup;
     try {

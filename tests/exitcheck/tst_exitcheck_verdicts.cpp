@@ -140,38 +140,41 @@ private slots:
     {
         QTest::addColumn<QString>("backend");
         QTest::addColumn<Scan>("scan");
-        QTest::addColumn<int>("minutesAgo");
+        QTest::addColumn<int>("secondsAgo");
         QTest::addColumn<ExitVerdict::Kind>("kind");
         QTest::addColumn<QString>("headline");
         using K = ExitVerdict::Kind;
-        addCase(u"valid"_qs, Scan::AsPrinted, 29, K::Valid, u"有效"_qs);
-        addCase(u"valid at the last second"_qs, Scan::AsPrinted, 60, K::Valid, u"有效"_qs);
-        addCase(u"lower case"_qs, Scan::LowerCase, 29, K::Valid, u"有效"_qs);
-        addCase(u"caps lock inverted"_qs, Scan::CapsLock, 29, K::Valid, u"有效"_qs);
-        addCase(u"tab suffix"_qs, Scan::TabSuffix, 29, K::Valid, u"有效"_qs);
-        addCase(u"cr suffix"_qs, Scan::CrSuffix, 29, K::Valid, u"有效"_qs);
-        addCase(u"signed with the previous key"_qs, Scan::OldKeyStillValid, 29, K::Valid, u"有效"_qs);
-        addCase(u"one character changed"_qs, Scan::OneCharacterChanged, 29, K::Forged,
+        addCase(u"valid"_qs, Scan::AsPrinted, 1740, K::Valid, u"有效"_qs);
+        addCase(u"valid at the last second"_qs, Scan::AsPrinted, 3600, K::Valid, u"有效"_qs);
+        addCase(u"lower case"_qs, Scan::LowerCase, 1740, K::Valid, u"有效"_qs);
+        addCase(u"caps lock inverted"_qs, Scan::CapsLock, 1740, K::Valid, u"有效"_qs);
+        addCase(u"tab suffix"_qs, Scan::TabSuffix, 1740, K::Valid, u"有效"_qs);
+        addCase(u"cr suffix"_qs, Scan::CrSuffix, 1740, K::Valid, u"有效"_qs);
+        addCase(u"signed with the previous key"_qs, Scan::OldKeyStillValid, 1740, K::Valid, u"有效"_qs);
+        addCase(u"one character changed"_qs, Scan::OneCharacterChanged, 1740, K::Forged,
                 u"无效票：伪造或被改动"_qs);
-        addCase(u"time moved"_qs, Scan::TimeMoved, 29, K::Forged, u"无效票：伪造或被改动"_qs);
-        addCase(u"serial changed"_qs, Scan::SerialChanged, 29, K::Forged, u"无效票：伪造或被改动"_qs);
-        addCase(u"another installation's key"_qs, Scan::OtherInstallation, 29, K::Forged,
+        addCase(u"time moved"_qs, Scan::TimeMoved, 1740, K::Forged, u"无效票：伪造或被改动"_qs);
+        addCase(u"serial changed"_qs, Scan::SerialChanged, 1740, K::Forged, u"无效票：伪造或被改动"_qs);
+        addCase(u"another installation's key"_qs, Scan::OtherInstallation, 1740, K::Forged,
                 u"无效票：伪造或被改动"_qs);
-        addCase(u"retired key"_qs, Scan::RetiredKey, 29, K::Forged, u"无效票：伪造或被改动"_qs);
-        addCase(u"issued 61 minutes ago"_qs, Scan::AsPrinted, 61, K::Late, u"已超时 1 分钟"_qs);
-        addCase(u"issued 3 hours ago"_qs, Scan::AsPrinted, 180, K::Late, u"已超时 120 分钟"_qs);
-        addCase(u"genuine but not stored"_qs, Scan::NoSuchSerial, 29, K::NotInStore, u"本库无此票"_qs);
-        addCase(u"garbage"_qs, Scan::Garbage, 29, K::NotACode, u"无法识别：不是停车票的码"_qs);
-        addCase(u"empty"_qs, Scan::Empty, 29, K::NotACode, u"无法识别：不是停车票的码"_qs);
+        addCase(u"retired key"_qs, Scan::RetiredKey, 1740, K::Forged, u"无效票：伪造或被改动"_qs);
+        addCase(u"half a minute late"_qs, Scan::AsPrinted, 3630, K::Late, u"已超时 1 分钟"_qs);
+        addCase(u"issued 61 minutes ago"_qs, Scan::AsPrinted, 3660, K::Late, u"已超时 1 分钟"_qs);
+        addCase(u"a second short of two minutes late"_qs, Scan::AsPrinted, 3719, K::Late,
+                u"已超时 1 分钟"_qs);
+        addCase(u"issued 3 hours ago"_qs, Scan::AsPrinted, 10800, K::Late, u"已超时 120 分钟"_qs);
+        addCase(u"genuine but not stored"_qs, Scan::NoSuchSerial, 1740, K::NotInStore, u"本库无此票"_qs);
+        addCase(u"garbage"_qs, Scan::Garbage, 1740, K::NotACode, u"无法识别：不是停车票的码"_qs);
+        addCase(u"empty"_qs, Scan::Empty, 1740, K::NotACode, u"无法识别：不是停车票的码"_qs);
     }
     void firstScan()
     {
         QFETCH(QString, backend);
         QFETCH(Scan, scan);
-        QFETCH(int, minutesAgo);
+        QFETCH(int, secondsAgo);
         QFETCH(ExitVerdict::Kind, kind);
         QFETCH(QString, headline);
-        Gate gate(backend, Now.addSecs(-60 * minutesAgo));
+        Gate gate(backend, Now.addSecs(-secondsAgo));
         const ExitVerdict verdict = gate.check.check(scanOf(scan, gate.serial, gate.ticket), Now);
         QCOMPARE(VerdictText::headline(verdict), headline);
         QCOMPARE(verdict.kind, kind);
@@ -183,8 +186,8 @@ private slots:
         const ExitVerdict after = gate.check.check(scanOf(Scan::AsPrinted, gate.serial, gate.ticket), Now);
         const ExitVerdict::Kind expectedAfter = kind == ExitVerdict::Kind::Valid
                                                     ? ExitVerdict::Kind::AlreadyOut
-                                                : minutesAgo > 60 ? ExitVerdict::Kind::Late
-                                                                  : ExitVerdict::Kind::Valid;
+                                                : secondsAgo > 3600 ? ExitVerdict::Kind::Late
+                                                                    : ExitVerdict::Kind::Valid;
         QCOMPARE(after.kind, expectedAfter);
     }
 
