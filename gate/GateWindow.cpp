@@ -104,8 +104,10 @@ void GateWindow::scanEnded()
     if (ExitCode::normalized(scanned).isEmpty()) {
         return;
     }
-    // The last car's verdict goes at once, also when this check fails.
+    // The last car's verdict goes at once, painted before a database that is slow to answer is
+    // waited for, and also when this check fails.
     showWaiting();
+    m_ui->verdictPanel->repaint();
     const ExitVerdict verdict = m_check.check(scanned, QDateTime::currentDateTime());
     showVerdict(verdict);
     sound(verdict);

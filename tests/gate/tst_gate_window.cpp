@@ -62,11 +62,13 @@ struct GateFixture
         deskStore = createTicketStore(settings->databaseConfig());
     }
 
-    QString issue(const QString& plate, int minutesAgo = 5) const
+    // Late tickets are issued half a minute short of whole minutes late, as the verdict rounds the
+    // minutes up and the check comes a moment after the issue.
+    QString issue(const QString& plate, int secondsAgo = 5 * 60) const
     {
         return storeSignedTicket(
             *deskStore, *settings,
-            ticketIssuedAt(u"1208"_qs, plate, QDateTime::currentDateTime().addSecs(-60 * minutesAgo)));
+            ticketIssuedAt(u"1208"_qs, plate, QDateTime::currentDateTime().addSecs(-secondsAgo)));
     }
 
     void open()
@@ -109,6 +111,21 @@ struct GateFixture
             return std::nullopt;
         }
         return lookup.exit;
+    }
+};
+
+// The colours a widget was painted in, in order.
+class PaintRecorder : public QObject
+{
+public:
+    QList<QColor> colours;
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            colours << static_cast<QWidget*>(watched)->palette().color(QPalette::Window);
+        }
+        return false;
     }
 };
 
@@ -232,7 +249,7 @@ private slots:
         QFETCH(Hue, hue);
         QFETCH(QString, detail);
         GateFixture gate;
-        QString code = gate.issue(u"京C61"_qs, kind == u"late" ? 61 : 5);
+        QString code = gate.issue(u"京C61"_qs, kind == u"late" ? 61 * 60 - 30 : 5 * 60);
         QString scanned = code;
         if (kind == u"forged") {
             // The serial of another ticket under the first one's MAC.
@@ -275,7 +292,7 @@ private slots:
         QFETCH(QString, fault);
         GateFixture gate;
         const QString valid = gate.issue(u"京D1"_qs);
-        const QString late = gate.issue(u"京D2"_qs, 90);
+        const QString late = gate.issue(u"京D2"_qs, 90 * 60 - 30);
         if (fault == u"missing") {
             gate.settings->setValue(SettingsKey::DatabasePath, gate.dir.filePath(u"gone/data.db"_qs));
         } else {
@@ -338,6 +355,27 @@ private slots:
         QTRY_COMPARE(gate.headline(), waiting);
         QVERIFY(gate.details().isEmpty());
         QVERIFY(gate.hue() != Hue::Green);
+    }
+
+    // The last car's green is painted over before the database is asked about the next ticket,
+    // which may take a while.
+    void lastVerdictGoesBeforeTheCheck()
+    {
+        GateFixture gate;
+        const QString first = gate.issue(u"京H1"_qs);
+        const QString second = gate.issue(u"京H2"_qs);
+        gate.open();
+        gate.scan(first);
+        QCOMPARE(gate.hue(), Hue::Green);
+        auto* panel = gate.window->findChild<QFrame*>(u"verdictPanel"_qs);
+        QTest::qWait(50);
+        PaintRecorder painted;
+        panel->installEventFilter(&painted);
+        gate.scan(second);
+        panel->removeEventFilter(&painted);
+        QVERIFY(!painted.colours.isEmpty());
+        QVERIFY(hueOf(painted.colours.first()) != Hue::Green);
+        QCOMPARE(gate.hue(), Hue::Green);
     }
 
     // The settings' problem is the guard's error box; the last car's verdict does not stay.
