@@ -19,7 +19,8 @@ class XWindowAttributes(ctypes.Structure):
                 ("rest", ctypes.c_long * 32)]
 
 
-def main(window, out):
+def window_pixels(window):
+    """The window's pixels as rows of 0xRRGGBB values, with its width and height."""
     x11 = ctypes.cdll.LoadLibrary(ctypes.util.find_library("X11") or "libX11.so.6")
     x11.XOpenDisplay.restype = ctypes.c_void_p
     x11.XGetImage.restype = ctypes.c_void_p
@@ -37,7 +38,11 @@ def main(window, out):
     image = x11.XGetImage(display, int(window), 0, 0, width, height, ALL_PLANES, Z_PIXMAP)
     if not image:
         sys.exit("cannot read the window")
-    pixels = [[x11.XGetPixel(image, x, y) for x in range(width)] for y in range(height)]
+    return [[x11.XGetPixel(image, x, y) for x in range(width)] for y in range(height)], width, height
+
+
+def main(window, out):
+    pixels, width, height = window_pixels(window)
     with open(out, "wb") as f:
         f.write(png(pixels, width, height) if out.endswith(".png") else pgm(pixels, width, height))
 

@@ -99,7 +99,8 @@ apt_get install --no-install-recommends "$deb" >"$work/install.log" 2>&1 ||
     fail "apt-get install failed: $(tail -n 20 "$work/install.log")"
 version=$(dpkg-query -W -f='${Version}' ctprint)
 [ "$(ctprint-admin --version)" = "ctprint-admin $version" ] || fail "ctprint-admin --version: $(ctprint-admin --version)"
-for file in /usr/bin/ctprint /usr/bin/ctprint-admin /usr/share/applications/org.ctprint.desk.desktop \
+for file in /usr/bin/ctprint /usr/bin/ctprint-admin /usr/bin/ctprint-gate /usr/share/applications/org.ctprint.desk.desktop \
+    /usr/share/applications/org.ctprint.gate.desktop /usr/share/man/man1/ctprint-gate.1.gz \
     /usr/share/metainfo/org.ctprint.desk.metainfo.xml /usr/share/icons/hicolor/48x48/apps/org.ctprint.desk.png \
     /usr/share/icons/hicolor/256x256/apps/org.ctprint.desk.png /usr/share/man/man1/ctprint.1.gz \
     /usr/share/man/man1/ctprint-admin.1.gz /usr/share/doc/ctprint/copyright; do

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The package's own files as the desktop and the archive tools read them: the menu entry and the
+# The package's own files as the desktop and the archive tools read them: the menu entries and the
 # AppStream metainfo validate (without the network), and one version runs through the project,
 # the package's changelog, the metainfo's latest release and ctprint-admin --version.
 # Usage: metadata_test.sh SOURCE_DIR PROJECT_VERSION CTPRINT_ADMIN
@@ -11,7 +11,9 @@ fail() {
     exit 1
 }
 
-desktop-file-validate "$source_dir/packaging/org.ctprint.desk.desktop" || fail "the menu entry does not validate"
+for entry in org.ctprint.desk org.ctprint.gate; do
+    desktop-file-validate "$source_dir/packaging/$entry.desktop" || fail "the menu entry $entry does not validate"
+done
 appstreamcli validate --no-net --pedantic "$source_dir/packaging/org.ctprint.desk.metainfo.xml" ||
     fail "the metainfo does not validate"
 
@@ -22,7 +24,9 @@ release=$(grep -o '<release version="[^"]*"' "$source_dir/packaging/org.ctprint.
 [ "$release" = "$version" ] || fail "the metainfo's latest release is $release, the project $version"
 [ "$("$admin" --version)" = "ctprint-admin $version" ] || fail "ctprint-admin --version says $("$admin" --version)"
 
-# The icon the entry names is one the build draws.
-icon=$(sed -n 's/^Icon=//p' "$source_dir/packaging/org.ctprint.desk.desktop")
-grep -q "set(CTPRINT_APP_ID $icon)" "$source_dir/packaging/CMakeLists.txt" || fail "no icon is drawn for '$icon'"
+# The icon each entry names is one the build draws.
+for entry in org.ctprint.desk org.ctprint.gate; do
+    icon=$(sed -n 's/^Icon=//p' "$source_dir/packaging/$entry.desktop")
+    grep -q "set(CTPRINT_APP_ID $icon)" "$source_dir/packaging/CMakeLists.txt" || fail "no icon is drawn for '$icon'"
+done
 echo "1 passed, 0 failed"
