@@ -63,6 +63,45 @@
     </message>
 </context>
 <context>
+    <name>GateWindow</name>
+    <message>
+        <source>Exit check</source>
+        <translation>出口验票</translation>
+    </message>
+    <message>
+        <source>Ticket code:</source>
+        <translation>停车票码：</translation>
+    </message>
+    <message>
+        <source>Database not reached: %1</source>
+        <translation>数据库无法连接：%1</translation>
+    </message>
+    <message>
+        <source>Scan the ticket</source>
+        <translation>请扫描停车票</translation>
+    </message>
+    <message>
+        <source>Issued %1 %2</source>
+        <translation>开票时间 %1 %2</translation>
+    </message>
+    <message>
+        <source>Plate %1</source>
+        <translation>车牌号 %1</translation>
+    </message>
+    <message>
+        <source>Room %1</source>
+        <translation>房间号 %1</translation>
+    </message>
+    <message>
+        <source>Left %1 %2 at %3</source>
+        <translation>已于 %1 %2 从 %3 出场</translation>
+    </message>
+    <message>
+        <source>Desk %1, ticket %2</source>
+        <translation>前台 %1，票号 %2</translation>
+    </message>
+</context>
+<context>
     <name>ModuleLibrary</name>
     <message>
         <source>%1 is not installed</source>

@@ -62,8 +62,8 @@ struct GateFixture
         deskStore = createTicketStore(settings->databaseConfig());
     }
 
-    // Late tickets are issued half a minute short of whole minutes late, as the verdict rounds the
-    // minutes up and the check comes a moment after the issue.
+    // Late tickets are issued half a minute past whole minutes late, as the verdict counts whole
+    // minutes and the check comes a moment after the issue.
     QString issue(const QString& plate, int secondsAgo = 5 * 60) const
     {
         return storeSignedTicket(
@@ -249,7 +249,7 @@ private slots:
         QFETCH(Hue, hue);
         QFETCH(QString, detail);
         GateFixture gate;
-        QString code = gate.issue(u"京C61"_qs, kind == u"late" ? 61 * 60 - 30 : 5 * 60);
+        QString code = gate.issue(u"京C61"_qs, kind == u"late" ? 61 * 60 + 30 : 5 * 60);
         QString scanned = code;
         if (kind == u"forged") {
             // The serial of another ticket under the first one's MAC.
@@ -292,7 +292,7 @@ private slots:
         QFETCH(QString, fault);
         GateFixture gate;
         const QString valid = gate.issue(u"京D1"_qs);
-        const QString late = gate.issue(u"京D2"_qs, 90 * 60 - 30);
+        const QString late = gate.issue(u"京D2"_qs, 90 * 60 + 30);
         if (fault == u"missing") {
             gate.settings->setValue(SettingsKey::DatabasePath, gate.dir.filePath(u"gone/data.db"_qs));
         } else {
