@@ -19,6 +19,7 @@ SetCompressor /SOLID lzma
 !include "FileFunc.nsh"
 
 !define PRODUCT "停车票据打印软件"
+!define GATE "停车出口验票"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\ctprint"
 !define BACKUP_TASK "ctprint backup"
 
@@ -60,6 +61,7 @@ Section "Install"
     File /r "${SOURCE}\*.*"
     WriteUninstaller "$INSTDIR\uninstall.exe"
     CreateShortcut "$SMPROGRAMS\${PRODUCT}.lnk" "$INSTDIR\ctprint.exe"
+    CreateShortcut "$SMPROGRAMS\${GATE}.lnk" "$INSTDIR\ctprint-gate.exe"
 
     WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT}"
     WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
@@ -95,6 +97,7 @@ Section "Uninstall"
     nsExec::ExecToLog 'schtasks /delete /f /tn "${BACKUP_TASK}"'
     Pop $0
     Delete "$SMPROGRAMS\${PRODUCT}.lnk"
+    Delete "$SMPROGRAMS\${GATE}.lnk"
     ; The files the installer put there, by name, so that nothing else in the folder is touched.
     !include "${FILES}"
     Delete "$INSTDIR\uninstall.exe"

@@ -39,7 +39,7 @@ installer() {
 installer "$setup" /S >"$work/install.log" 2>&1 ||
     fail "the installer failed: $(cat "$work/install.log")"
 wineserver -w
-for file in ctprint.exe ctprint-admin.exe uninstall.exe platforms/qwindows.dll; do
+for file in ctprint.exe ctprint-gate.exe ctprint-admin.exe uninstall.exe platforms/qwindows.dll; do
     [ -f "$installed/$file" ] || fail "the installation lacks $file: $(ls "$installed" 2>&1)"
 done
 grep -qF "$uninstall_key" "$WINEPREFIX/system.reg" || fail "the installer wrote no uninstall entry"
@@ -47,6 +47,10 @@ grep -qF "$uninstall_key" "$WINEPREFIX/system.reg" || fail "the installer wrote 
 target=$(python3 "$here/lnk_target.py" "$shortcut" 2>&1) || fail "unreadable shortcut: $target"
 [ "${target,,}" = 'c:\program files\ctprint\ctprint.exe' ] ||
     fail "the shortcut points at '$target'"
+gate_shortcut="$(dirname "$shortcut")/停车出口验票.lnk"
+gate_target=$(python3 "$here/lnk_target.py" "$gate_shortcut" 2>&1) || fail "no gate shortcut: $gate_target"
+[ "${gate_target,,}" = 'c:\program files\ctprint\ctprint-gate.exe' ] ||
+    fail "the gate's shortcut points at '$gate_target'"
 [ ! -e "$settings/ctprint.ini" ] ||
     fail "init wrote its settings although Wine has no local groups: this run expects otherwise"
 
@@ -95,7 +99,7 @@ for _ in $(seq 300); do
     sleep 0.1
 done
 [ ! -e "$installed" ] || fail "the uninstaller left $(find "$installed" | head)"
-[ ! -e "$shortcut" ] || fail "the uninstaller left the shortcut"
+[ ! -e "$shortcut" ] && [ ! -e "$gate_shortcut" ] || fail "the uninstaller left a shortcut"
 if grep -qF "$uninstall_key" "$WINEPREFIX/system.reg"; then
     fail "the uninstaller left the uninstall entry"
 fi
