@@ -69,19 +69,29 @@ void RasterJobSurface::drawText(int x, int top, const QString& text)
     m_height = std::max(m_height, top + m_metrics.height());
 }
 
+void RasterJobSurface::fillRects(const QList<QRect>& rects)
+{
+    for (const QRect& rect : rects) {
+        m_rects.append(rect);
+        m_height = std::max(m_height, rect.bottom() + 1);
+    }
+}
+
 void RasterJobSurface::finishDrawing()
 {
     // As long as what was drawn, not a page: no blank tail on the roll.
     m_job = EscPos::begin();
     qsizetype firstText = 0;
+    qsizetype firstRect = 0;
     for (int top = 0; top < m_height; top += EscPos::MaxStripRows) {
-        drawStrip(top, std::min(EscPos::MaxStripRows, m_height - top), firstText);
+        drawStrip(top, std::min(EscPos::MaxStripRows, m_height - top), firstText, firstRect);
     }
     EscPos::end(m_job, m_cut);
     m_texts.clear();
+    m_rects.clear();
 }
 
-void RasterJobSurface::drawStrip(int top, int rows, qsizetype& firstText)
+void RasterJobSurface::drawStrip(int top, int rows, qsizetype& firstText, qsizetype& firstRect)
 {
     QImage strip = imageAtPrinterResolution(m_dots, rows);
     if (strip.isNull()) {
@@ -100,6 +110,12 @@ void RasterJobSurface::drawStrip(int top, int rows, qsizetype& firstText)
         const Text& text = m_texts[i];
         painter.setFont(text.font);
         painter.drawText(QPoint(text.x, text.top + painter.fontMetrics().ascent()), text.text);
+    }
+    while (firstRect < m_rects.size() && m_rects[firstRect].bottom() < top) {
+        ++firstRect;
+    }
+    for (qsizetype i = firstRect; i < m_rects.size() && m_rects[i].top() < top + rows; ++i) {
+        painter.fillRect(m_rects[i], Qt::black);
     }
     painter.end();
     EscPos::appendStrip(m_job, strip);
