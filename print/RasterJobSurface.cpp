@@ -25,9 +25,12 @@ QImage imageAtPrinterResolution(int width, int height)
 QFont rasterFont(int points)
 {
     // Unhinted, so that the glyphs and their measures are those of the font itself on every
-    // display server, as in the PDF receipt.
+    // display server, as in the PDF receipt. A dot is ink or paper: grey edges would only come out
+    // ragged at the threshold, so the glyphs are drawn without them, at a size of whole dots.
     QFont font = printerFont(points);
     font.setHintingPreference(QFont::PreferNoHinting);
+    font.setStyleStrategy(QFont::NoAntialias);
+    font.setPixelSize(std::max(1, qRound(points * RasterJobSurface::Resolution / 72.0)));
     return font;
 }
 } // namespace

@@ -508,6 +508,8 @@ void TestPrintEscpos::ticketReadsBackLineByLine()
     qInfo("OCR: %d of %d characters recognised, character error rate %.3f", recognised, characters,
           double(errors) / characters);
     QVERIFY2(recognised * 100 >= characters * 85, qPrintable(u"%1 of %2"_qs.arg(recognised).arg(characters)));
+    // Two characters misread today: 岚, and the full-width colon read as ":".
+    QVERIFY2(errors * 20 <= characters, qPrintable(u"%1 errors in %2"_qs.arg(errors).arg(characters)));
 }
 
 void TestPrintEscpos::networkPrinterGetsTheDeviceJob()
