@@ -21,9 +21,9 @@ struct TicketExitCode
 void writeTicketReceipt(PrinterLineDevice& device, const QString& shopName, const TicketRecord& ticket,
                         const std::optional<TicketExitCode>& code = std::nullopt);
 
-// A copy of a stored ticket: the ticket's lines with one more line, "补打" and the time of the
-// reprint, before the closing dots (and the exit code, which is the ticket's own), so that a copy
-// never passes for the original.
+// A copy of a stored ticket: the ticket's lines with one more line after the time, "补打" and the
+// time of the reprint, so that a copy never passes for the original. The exit code, when given, is
+// the ticket's own and follows that line; the gate lets each ticket out once, copy or not.
 void writeReprintReceipt(PrinterLineDevice& device, const QString& shopName, const TicketRecord& ticket,
                          const QDateTime& reprintedAt,
                          const std::optional<TicketExitCode>& code = std::nullopt);
