@@ -46,6 +46,7 @@ public:
             {}
             int printableWidth() const override { return 1 << 24; }
             int printableHeight() const override { return 1 << 24; }
+            int resolution() const override { return 203; }
             void setFontPointSize(int size) override { points = size; }
             QSize textExtent(const QString& text) const override
             {
@@ -53,6 +54,7 @@ public:
             }
             int characterHeight() const override { return 1; }
             void drawText(int, int, const QString& text) override { lines.append({points, text}); }
+            void fillRects(const QList<QRect>&) override {}
             void newPage() override {}
             void finishDrawing() override {}
             void handOver() override {}
@@ -88,7 +90,8 @@ IssueBench::IssueBench(const DatabaseConfig& config, const QDir& folder)
     , m_settings(folder.filePath(QStringLiteral("issue-bench.ini")))
     , m_store(config)
     , m_printer(std::make_unique<PdfFileTarget>(deskFolder(folder)))
-    , m_desk(m_settings, m_store, m_printer)
+    , m_signer(m_settings.exitCodeConfig())
+    , m_desk(m_settings, m_store, m_printer, m_signer)
     , m_raw(std::make_unique<RawConnection>(config.path, config.password))
     , m_insert(m_raw->prepare(InsertSql))
     , m_remove(m_raw->prepare("DELETE FROM xiaoshou WHERE 车牌号 = ?1"))

@@ -3,6 +3,7 @@
 #include "core/DatabaseConfig.h"
 #include "core/Settings.h"
 #include "desk/UnitCTPrint.h"
+#include "exitcheck/TicketSigner.h"
 #include "print/PrinterLineDevice.h"
 #include "store/sqlcipher/SqlCipherStore.h"
 
@@ -43,6 +44,7 @@ private:
     Settings m_settings;
     SqlCipherStore m_store;
     PrinterLineDevice m_printer;
+    TicketSigner m_signer;
     TFormCTPrint m_desk;
     std::unique_ptr<RawConnection> m_raw;
     sqlite3_stmt* m_insert = nullptr;

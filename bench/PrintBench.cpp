@@ -1,5 +1,6 @@
 #include "bench/PrintBench.h"
 
+#include "exitcheck/TicketSigner.h"
 #include "print/PdfFileTarget.h"
 #include "print/PrinterPort.h"
 #include "print/RasterJobSurface.h"
@@ -38,10 +39,21 @@ private:
     qsizetype& m_jobBytes;
 };
 
-void printTicket(PrinterLineDevice& device)
+// The code a desk signs for the ticket as a row of a large table.
+TicketExitCode signedCode()
+{
+    ExitCodeConfig config;
+    config.enabled = true;
+    config.currentKeyId = QStringLiteral("K1");
+    config.keys.insert(config.currentKeyId, QByteArray(32, 'k'));
+    constexpr qint64 Serial = 1'234'567;
+    return {Serial, TicketSigner(config).codeFor(Serial, Ticket)};
+}
+
+void printTicket(PrinterLineDevice& device, const std::optional<TicketExitCode>& code)
 {
     PrintJob job(device);
-    writeTicketReceipt(device, Shop, Ticket);
+    writeTicketReceipt(device, Shop, Ticket, code);
     job.handOver();
 }
 } // namespace
@@ -50,16 +62,17 @@ PrintBench::PrintBench(const QDir& folder)
     : m_pdfFolder(folder.filePath(QStringLiteral("receipts")))
     , m_raster(std::make_unique<UnsentRasterTarget>(m_jobBytes))
     , m_pdf(std::make_unique<PdfFileTarget>(m_pdfFolder.path()))
+    , m_code(signedCode())
 {}
 
-void PrintBench::rasterTicket()
+void PrintBench::rasterTicket(bool withCode)
 {
-    printTicket(m_raster);
+    printTicket(m_raster, withCode ? std::optional(m_code) : std::nullopt);
 }
 
-void PrintBench::pdfTicket()
+void PrintBench::pdfTicket(bool withCode)
 {
-    printTicket(m_pdf);
+    printTicket(m_pdf, withCode ? std::optional(m_code) : std::nullopt);
 }
 
 void PrintBench::removePdfs()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/DatabaseConfig.h"
+#include "exitcheck/TicketSigner.h"
 #include "print/PrinterLineDevice.h"
 #include "stats/UnitXiaoShouSum.h"
 #include "store/sqlcipher/SqlCipherStore.h"
@@ -38,6 +39,7 @@ public:
 private:
     SqlCipherStore m_store;
     PrinterLineDevice m_printer;
+    TicketSigner m_signer;
     TFormXiaoShouSum m_window;
     std::unique_ptr<RawConnection> m_raw;
     std::unique_ptr<PlainTicketModel> m_model;

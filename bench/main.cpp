@@ -55,15 +55,22 @@ DatabaseConfig benchConfig(const QDir& folder, const QString& file)
 void runPrintFigures(const QDir& folder)
 {
     PrintBench bench(folder);
-    const QList<double> times = medians(51, cpuMilliseconds,
-                                        {[&] { bench.pdfTicket(); },
-                                         [&] {
-                                             bench.rasterTicket();
-                                         }},
-                                        [&] { bench.removePdfs(); });
+    const QList<double> times =
+        medians(51, cpuMilliseconds,
+                {[&] { bench.pdfTicket(); }, [&] { bench.rasterTicket(); }, [&] { bench.pdfTicket(true); },
+                 [&] {
+                     bench.rasterTicket(true);
+                 }},
+                [&] { bench.removePdfs(); });
+    std::printf("Receipt printer job of one ticket with its exit code: %lld bytes\n",
+                qlonglong(bench.rasterJobBytes()));
+    bench.rasterTicket();
     std::printf("Receipt printer job of one ticket: %lld bytes\n", qlonglong(bench.rasterJobBytes()));
+    // The exit code's cost per receipt, beside the same receipt without it (no target).
     printFigures({
         {"ticket: drawn at 203 dpi + ESC/POS", times[1], "ticket written as PDF", times[0], 1.0},
+        {"ticket + code: 203 dpi + ESC/POS", times[3], "the same without the code", times[1], 0},
+        {"ticket + code: written as PDF", times[2], "the same without the code", times[0], 0},
     });
     std::printf("\nMedian thread CPU time of the whole job (open, lines, finish, hand-over).\n\n");
 }

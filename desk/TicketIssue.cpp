@@ -1,5 +1,6 @@
 #include "desk/TicketIssue.h"
 
+#include "exitcheck/TicketSigner.h"
 #include "receipts/ReceiptIssue.h"
 #include "receipts/TicketReceipt.h"
 #include "store/TicketStore.h"
@@ -20,10 +21,12 @@ ReceiptMessages ticketMessages()
 }
 } // namespace
 
-TicketIssue::TicketIssue(TicketStore& store, PrinterLineDevice& printer, QObject* parent)
+TicketIssue::TicketIssue(TicketStore& store, PrinterLineDevice& printer, const TicketSigner& signer,
+                         QObject* parent)
     : QObject(parent)
     , m_store(store)
     , m_printer(printer)
+    , m_signer(signer)
 {}
 
 bool TicketIssue::issue(const QString& shopName, TicketRecord ticket, const std::function<void()>& goingOut,
@@ -32,9 +35,23 @@ bool TicketIssue::issue(const QString& shopName, TicketRecord ticket, const std:
     if (ticket.plate.isEmpty()) {
         return false;
     }
+    // The exit code carries the row's id, known once the row is staged.
+    qint64 rowId = 0;
     const RecordedReceipt receipt{
-        .stage = [&] { return m_store.stageTicket(ticket); },
-        .draw = [&] { writeTicketReceipt(m_printer, shopName, ticket); },
+        .stage =
+            [&] {
+                std::unique_ptr<StagedTicket> staged = m_store.stageTicket(ticket);
+                rowId = staged->rowId();
+                return staged;
+            },
+        .draw =
+            [&] {
+                std::optional<TicketExitCode> code;
+                if (m_signer.isEnabled()) {
+                    code = TicketExitCode{rowId, m_signer.codeFor(rowId, ticket)};
+                }
+                writeTicketReceipt(m_printer, shopName, ticket, code);
+            },
         .remove = [this](qint64 rowId) { m_store.removeTicket(rowId); },
         .messages = ticketMessages(),
     };

@@ -8,12 +8,14 @@
 #include <functional>
 
 class PrinterLineDevice;
+class TicketSigner;
 class TicketStore;
 
 // Issues one parking ticket as a receipt with its row (receipts/ReceiptIssue): the row is written in
 // a transaction, the receipt drawn, the row committed, and only then the receipt handed to the
 // printer. A receipt the printer refuses takes its row away again, so that no guest holds a ticket
-// without a record and no record claims a ticket nobody holds.
+// without a record and no record claims a ticket nobody holds. Where the signer is on, the ticket
+// carries the exit code of its row.
 class CTPRINT_DESK_API TicketIssue : public QObject
 {
     Q_OBJECT
@@ -24,7 +26,9 @@ public:
     // ticket, else why not (the row is then gone again, or the failure says why it stays).
     using Finished = std::function<void(std::exception_ptr failure)>;
 
-    TicketIssue(TicketStore& store, PrinterLineDevice& printer, QObject* parent = nullptr);
+    // The store, the printer and the signer must outlive the issue.
+    TicketIssue(TicketStore& store, PrinterLineDevice& printer, const TicketSigner& signer,
+                QObject* parent = nullptr);
 
     // Stores the ticket and hands its receipt to the printer under the shop name; the ticket is
     // taken as it stands now, so that receipt and row agree whatever runs meanwhile. `goingOut`
@@ -38,4 +42,5 @@ public:
 private:
     TicketStore& m_store;
     PrinterLineDevice& m_printer;
+    const TicketSigner& m_signer;
 };

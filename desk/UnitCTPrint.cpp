@@ -45,11 +45,11 @@ bool isEnter(const QKeyEvent& key)
 } // namespace
 
 TFormCTPrint::TFormCTPrint(const Settings& settings, TicketStore& connection, PrinterLineDevice& printer,
-                           QWidget* parent)
+                           const TicketSigner& signer, QWidget* parent)
     : QWidget(parent)
     , m_ui(new Ui::TFormCTPrint)
     , ADOConnection1(connection)
-    , m_issue(connection, printer)
+    , m_issue(connection, printer, signer)
     , Timer1(this)
     , m_creditLink(settings.creditLink())
 {

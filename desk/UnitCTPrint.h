@@ -11,6 +11,7 @@
 class PrinterLineDevice;
 class QKeyEvent;
 class Settings;
+class TicketSigner;
 class TicketStore;
 
 namespace Ui {
@@ -27,10 +28,10 @@ class CTPRINT_DESK_API TFormCTPrint : public QWidget
 public:
     static constexpr int DesignTextHeight = 24;
 
-    // Opens the store's connection at once; a failure is reported in a box of its own. The store
-    // and the printer must outlive the window.
+    // Opens the store's connection at once; a failure is reported in a box of its own. The store,
+    // the printer and the signer of the tickets' exit codes must outlive the window.
     TFormCTPrint(const Settings& settings, TicketStore& connection, PrinterLineDevice& printer,
-                 QWidget* parent = nullptr);
+                 const TicketSigner& signer, QWidget* parent = nullptr);
     ~TFormCTPrint() override;
 
     // The shop name every receipt is headed with.

@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QFontMetrics>
+#include <QPainterPath>
 
 PdfJobSurface::PdfJobSurface(std::unique_ptr<QTemporaryFile> file, const QPageLayout& layout,
                              Delivery delivery, const QString& beginFailure, QString place)
@@ -66,6 +67,17 @@ int PdfJobSurface::characterHeight() const
 void PdfJobSurface::drawText(int x, int top, const QString& text)
 {
     m_painter.drawText(QPoint(x, top + m_painter.fontMetrics().ascent()), text);
+}
+
+void PdfJobSurface::fillRects(const QList<QRect>& rects)
+{
+    // One path: a viewer's anti-aliasing would show the edges between separately filled squares.
+    QPainterPath shape;
+    shape.setFillRule(Qt::WindingFill);
+    for (const QRect& rect : rects) {
+        shape.addRect(rect);
+    }
+    m_painter.fillPath(shape, Qt::black);
 }
 
 void PdfJobSurface::newPage()

@@ -33,11 +33,13 @@ public:
 
     int printableWidth() const override;
     int printableHeight() const override;
+    int resolution() const override { return Resolution; }
 
     void setFontPointSize(int points) override;
     QSize textExtent(const QString& text) const override;
     int characterHeight() const override;
     void drawText(int x, int top, const QString& text) override;
+    void fillRects(const QList<QRect>& rects) override;
     void newPage() override;
 
     void finishDrawing() override;

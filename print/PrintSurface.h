@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QRect>
 #include <QSize>
 #include <QString>
 
@@ -12,12 +14,16 @@ public:
 
     virtual int printableWidth() const = 0;
     virtual int printableHeight() const = 0;
+    // Device pixels per inch.
+    virtual int resolution() const = 0;
 
     virtual void setFontPointSize(int points) = 0;
     // Width and height of the text in the current font; an empty text measures (0, 0).
     virtual QSize textExtent(const QString& text) const = 0;
     virtual int characterHeight() const = 0;
     virtual void drawText(int x, int top, const QString& text) = 0;
+    // Fills the rectangles in black as one shape, so that touching ones leave no seam between them.
+    virtual void fillRects(const QList<QRect>& rects) = 0;
     virtual void newPage() = 0;
 
     // Ends the drawing: the job is complete and ready, and nothing of it has reached the printer.

@@ -1,6 +1,8 @@
 #include "print/PrinterLineDevice.h"
 
 #include "core/Error.h"
+#include "print/QrMatrix.h"
+#include "print/RasterJobSurface.h"
 
 #include <QList>
 #include <QTextBoundaryFinder>
@@ -144,6 +146,47 @@ void PrinterLineDevice::writeLine(const QString& text)
     // more than the drawing, and the window cannot tell the difference.
     if (std::chrono::steady_clock::now() - m_lastPump >= PumpInterval) {
         pumpEvents();
+    }
+}
+
+void PrinterLineDevice::writeCode(const QString& text)
+{
+    if (!m_surface || m_drawn) {
+        throw Error(QStringLiteral("Printer is not currently printing"));
+    }
+    const QrMatrix code = QrMatrix::encode(text);
+    const int module =
+        std::max(1, qRound(double(CodeModuleDots) * m_surface->resolution() / RasterJobSurface::Resolution));
+    const int side = (code.size() + 2 * CodeQuietModules) * module;
+    // A code cut by a page end would scan on neither page.
+    if (m_y > 0 && m_y + side > m_bottom) {
+        m_surface->newPage();
+        m_y = 0;
+    }
+    const int left = std::max(0, (m_right - side) / 2) + CodeQuietModules * module;
+    const int top = m_y + CodeQuietModules * module;
+    // Each row's runs of dark modules as one rectangle, in order down the paper.
+    QList<QRect> runs;
+    for (int y = 0; y < code.size(); ++y) {
+        for (int x = 0; x < code.size();) {
+            if (!code.isDark(x, y)) {
+                ++x;
+                continue;
+            }
+            const int start = x;
+            while (x < code.size() && code.isDark(x, y)) {
+                ++x;
+            }
+            runs.append(QRect(left + start * module, top + y * module, (x - start) * module, module));
+        }
+    }
+    m_surface->fillRects(runs);
+    m_x = 0;
+    m_lineHeight = 0;
+    m_y += side;
+    if (m_y > m_bottom - 2 * m_surface->characterHeight()) {
+        m_surface->newPage();
+        m_y = 0;
     }
 }
 

@@ -25,6 +25,10 @@ class CTPRINT_DESK_API PrinterLineDevice : public QObject
 
 public:
     static constexpr int InitialPointSize = 8;
+    // A QR code's module is this many dots of the receipt printer (about 0.375 mm), as large on
+    // every target's paper; the code keeps this many modules of blank paper around it.
+    static constexpr int CodeModuleDots = 3;
+    static constexpr int CodeQuietModules = 4;
 
     // How a hand-over ended: empty when the printer took the job, else the printer's refusal.
     using HandOverDone = std::function<void(std::exception_ptr refusal)>;
@@ -37,6 +41,9 @@ public:
     void open();
     void setSize(int points);
     void writeLine(const QString& text);
+    // The QR code of the text below the last line, centred, with its blank margin; the next line
+    // comes below it. Throws Error when the text cannot be encoded.
+    void writeCode(const QString& text);
     // Finishes the job's drawing: complete, and nothing of it at the printer yet. The job stays
     // open until it is handed over or aborted.
     void finishDrawing();

@@ -25,9 +25,12 @@ QImage imageAtPrinterResolution(int width, int height)
 QFont rasterFont(int points)
 {
     // Unhinted, so that the glyphs and their measures are those of the font itself on every
-    // display server, as in the PDF receipt.
+    // display server, as in the PDF receipt. A dot is ink or paper: grey edges would only come out
+    // ragged at the threshold, so the glyphs are drawn without them, at a size of whole dots.
     QFont font = printerFont(points);
     font.setHintingPreference(QFont::PreferNoHinting);
+    font.setStyleStrategy(QFont::NoAntialias);
+    font.setPixelSize(std::max(1, qRound(points * RasterJobSurface::Resolution / 72.0)));
     return font;
 }
 } // namespace
@@ -69,19 +72,29 @@ void RasterJobSurface::drawText(int x, int top, const QString& text)
     m_height = std::max(m_height, top + m_metrics.height());
 }
 
+void RasterJobSurface::fillRects(const QList<QRect>& rects)
+{
+    for (const QRect& rect : rects) {
+        m_rects.append(rect);
+        m_height = std::max(m_height, rect.bottom() + 1);
+    }
+}
+
 void RasterJobSurface::finishDrawing()
 {
     // As long as what was drawn, not a page: no blank tail on the roll.
     m_job = EscPos::begin();
     qsizetype firstText = 0;
+    qsizetype firstRect = 0;
     for (int top = 0; top < m_height; top += EscPos::MaxStripRows) {
-        drawStrip(top, std::min(EscPos::MaxStripRows, m_height - top), firstText);
+        drawStrip(top, std::min(EscPos::MaxStripRows, m_height - top), firstText, firstRect);
     }
     EscPos::end(m_job, m_cut);
     m_texts.clear();
+    m_rects.clear();
 }
 
-void RasterJobSurface::drawStrip(int top, int rows, qsizetype& firstText)
+void RasterJobSurface::drawStrip(int top, int rows, qsizetype& firstText, qsizetype& firstRect)
 {
     QImage strip = imageAtPrinterResolution(m_dots, rows);
     if (strip.isNull()) {
@@ -100,6 +113,12 @@ void RasterJobSurface::drawStrip(int top, int rows, qsizetype& firstText)
         const Text& text = m_texts[i];
         painter.setFont(text.font);
         painter.drawText(QPoint(text.x, text.top + painter.fontMetrics().ascent()), text.text);
+    }
+    while (firstRect < m_rects.size() && m_rects[firstRect].bottom() < top) {
+        ++firstRect;
+    }
+    for (qsizetype i = firstRect; i < m_rects.size() && m_rects[i].top() < top + rows; ++i) {
+        painter.fillRect(m_rects[i], Qt::black);
     }
     painter.end();
     EscPos::appendStrip(m_job, strip);

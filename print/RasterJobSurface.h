@@ -34,11 +34,14 @@ public:
 
     int printableWidth() const override { return m_dots; }
     int printableHeight() const override { return RollHeight; }
+    int resolution() const override { return Resolution; }
 
     void setFontPointSize(int points) override;
     QSize textExtent(const QString& text) const override;
     int characterHeight() const override;
     void drawText(int x, int top, const QString& text) override;
+    // Whole dots: the rectangles lie on the printer's grid.
+    void fillRects(const QList<QRect>& rects) override;
     void newPage() override {}
 
     void finishDrawing() override;
@@ -58,7 +61,7 @@ private:
         QString text;
     };
 
-    void drawStrip(int top, int rows, qsizetype& firstText);
+    void drawStrip(int top, int rows, qsizetype& firstText, qsizetype& firstRect);
 
     std::unique_ptr<PrinterPort> m_port;
     int m_dots;
@@ -67,6 +70,8 @@ private:
     QFont m_font;
     QFontMetrics m_metrics;
     QList<Text> m_texts;
+    // In order down the roll, as the texts.
+    QList<QRect> m_rects;
     int m_height = 0;
     int m_tallest = 0;
     QByteArray m_job;

@@ -3,6 +3,7 @@
 #include "core/Settings.h"
 #include "desk/StartupCheck.h"
 #include "desk/UnitCTPrint.h"
+#include "exitcheck/TicketSigner.h"
 #include "gui/Application.h"
 #include "gui/BusySign.h"
 #include "gui/Fonts.h"
@@ -41,14 +42,18 @@ int main(int argc, char** argv)
     store->setEventPump(pumpEvents);
     StartupCheck startupCheck(database);
 
-    TFormCTPrint FormCTPrint(settings, *store, printer);
+    // Signs each ticket's exit code as its receipt is drawn, where the settings turn them on; without
+    // a key to sign with, an issue then fails before anything is stored or printed.
+    const TicketSigner signer(settings.exitCodeConfig());
+
+    TFormCTPrint FormCTPrint(settings, *store, printer, signer);
     // The statistics window heads its receipts with the shop name the desk had at start-up. It is
     // built when it is first asked for, which nobody sees, and the desk starts sooner and smaller.
     const QString shopName = FormCTPrint.shopName();
     std::unique_ptr<TFormXiaoShouSum> FormXiaoShouSum;
     QObject::connect(&FormCTPrint, &TFormCTPrint::statisticsRequested, &FormCTPrint, [&] {
         if (!FormXiaoShouSum) {
-            FormXiaoShouSum = std::make_unique<TFormXiaoShouSum>(*store, shopName, printer);
+            FormXiaoShouSum = std::make_unique<TFormXiaoShouSum>(*store, shopName, printer, signer);
         }
         FormXiaoShouSum->showOrRaise();
     });

@@ -3,9 +3,9 @@
 #include "print/PrinterLineDevice.h"
 
 namespace {
-// The ticket's lines; a reprint line, when there is one, comes right before the closing dots.
+// The ticket's lines; a reprint line, when there is one, comes after the time, then the exit code.
 void writeLines(PrinterLineDevice& device, const QString& shopName, const TicketRecord& ticket,
-                const QString& reprint)
+                const QString& reprint, const std::optional<TicketExitCode>& code)
 {
     // The top margin comes out in whatever size the previous receipt left.
     device.writeLine(QStringLiteral(" "));
@@ -32,6 +32,10 @@ void writeLines(PrinterLineDevice& device, const QString& shopName, const Ticket
     if (!reprint.isEmpty()) {
         device.writeLine(reprint);
     }
+    if (code) {
+        device.writeLine(serialLine(code->serial));
+        device.writeCode(code->payload);
+    }
     device.setSize(9);
     device.writeLine(QStringLiteral("."));
     device.writeLine(QStringLiteral("."));
@@ -40,15 +44,21 @@ void writeLines(PrinterLineDevice& device, const QString& shopName, const Ticket
 }
 } // namespace
 
-void writeTicketReceipt(PrinterLineDevice& device, const QString& shopName, const TicketRecord& ticket)
+void writeTicketReceipt(PrinterLineDevice& device, const QString& shopName, const TicketRecord& ticket,
+                        const std::optional<TicketExitCode>& code)
 {
-    writeLines(device, shopName, ticket, {});
+    writeLines(device, shopName, ticket, {}, code);
 }
 
 void writeReprintReceipt(PrinterLineDevice& device, const QString& shopName, const TicketRecord& ticket,
-                         const QDateTime& reprintedAt)
+                         const QDateTime& reprintedAt, const std::optional<TicketExitCode>& code)
 {
-    writeLines(device, shopName, ticket, reprintLine(reprintedAt));
+    writeLines(device, shopName, ticket, reprintLine(reprintedAt), code);
+}
+
+QString serialLine(qint64 serial)
+{
+    return QStringLiteral("票号 ") + QString::number(serial);
 }
 
 QString reprintLine(const QDateTime& reprintedAt)

@@ -10,7 +10,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 
 packages=(
     cmake ninja-build g++ pkg-config
-    qt6-base-dev libsqlcipher-dev libssl-dev sqlcipher libcups2-dev libpqxx-dev libxcb1-dev
+    qt6-base-dev libsqlcipher-dev libssl-dev sqlcipher libcups2-dev libpqxx-dev libxcb1-dev libqrencode-dev
     qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
     fonts-wqy-microhei fonts-dejavu-core
     cups cups-client printer-driver-cups-pdf poppler-utils
@@ -18,6 +18,8 @@ packages=(
     xvfb xdotool python3 openbox x11-utils time
     build-essential debhelper dpkg-dev lintian desktop-file-utils appstream adduser systemd
     tesseract-ocr tesseract-ocr-chi-sim
+    # The tests read the exit codes back from printed paper.
+    libzxing-dev zxing-cpp-tools
 )
 
 if [ "${1:-}" = --list ]; then

@@ -1,5 +1,6 @@
 #include "stats/TicketReprint.h"
 
+#include "exitcheck/TicketSigner.h"
 #include "receipts/ReceiptIssue.h"
 #include "receipts/TicketReceipt.h"
 #include "store/TicketStore.h"
@@ -19,10 +20,12 @@ ReceiptMessages reprintMessages()
 }
 } // namespace
 
-TicketReprint::TicketReprint(TicketStore& store, PrinterLineDevice& printer, QObject* parent)
+TicketReprint::TicketReprint(TicketStore& store, PrinterLineDevice& printer, const TicketSigner& signer,
+                             QObject* parent)
     : QObject(parent)
     , m_store(store)
     , m_printer(printer)
+    , m_signer(signer)
 {}
 
 void TicketReprint::reprint(const QString& shopName, qint64 ticketRowId, const QDateTime& reprintedAt,
@@ -39,7 +42,14 @@ void TicketReprint::reprint(const QString& shopName, qint64 ticketRowId, const Q
                 copied = std::move(staged.ticket);
                 return std::move(staged.record);
             },
-        .draw = [&] { writeReprintReceipt(m_printer, shopName, copied, reprintedAt); },
+        .draw =
+            [&] {
+                std::optional<TicketExitCode> code;
+                if (m_signer.isEnabled()) {
+                    code = TicketExitCode{ticketRowId, m_signer.codeFor(ticketRowId, copied)};
+                }
+                writeReprintReceipt(m_printer, shopName, copied, reprintedAt, code);
+            },
         .remove = [this](qint64 recordId) { m_store.removeReprint(recordId); },
         .messages = reprintMessages(),
     };

@@ -39,14 +39,14 @@ bool opensContextMenu(const QKeyEvent& key)
 } // namespace
 
 TFormXiaoShouSum::TFormXiaoShouSum(TicketStore& connection, QString shopName, PrinterLineDevice& printer,
-                                   QWidget* parent)
+                                   const TicketSigner& signer, QWidget* parent)
     : QWidget(parent)
     , m_ui(new Ui::TFormXiaoShouSum)
     , m_connection(connection)
     , m_shopName(std::move(shopName))
     , m_printer(printer)
     , ADOQuery1(QStringLiteral("ADOQuery1"), this)
-    , m_reprint(connection, printer)
+    , m_reprint(connection, printer, signer)
     , m_export(connection)
     , PopupMenu1(new QMenu(this))
     , ReprintItem(PopupMenu1->addAction(QStringLiteral("补打小票")))

@@ -10,6 +10,7 @@
 class PrinterLineDevice;
 class QAction;
 class QMenu;
+class TicketSigner;
 class TicketStore;
 
 namespace Ui {
@@ -26,10 +27,10 @@ class CTPRINT_DESK_API TFormXiaoShouSum : public QWidget
     Q_DISABLE_COPY(TFormXiaoShouSum)
 
 public:
-    // The store connection and the printer device must outlive the window; the shop name heads
-    // the statistics receipt.
+    // The store connection, the printer device and the signer of the reprints' exit codes must
+    // outlive the window; the shop name heads the statistics receipt.
     TFormXiaoShouSum(TicketStore& connection, QString shopName, PrinterLineDevice& printer,
-                     QWidget* parent = nullptr);
+                     const TicketSigner& signer, QWidget* parent = nullptr);
     ~TFormXiaoShouSum() override;
 
     // Shows the hidden window; a shown one is brought forward as it is (a minimised one stays so).

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPrinter>
 #include <QtPrintSupport/private/qpaintengine_alpha_p.h>
 #include <QtPrintSupport/private/qprintengine_win_p.h>
@@ -79,6 +80,11 @@ int SpoolerJobSurface::printableHeight() const
     return m_printer->height();
 }
 
+int SpoolerJobSurface::resolution() const
+{
+    return m_printer->resolution();
+}
+
 void SpoolerJobSurface::setFontPointSize(int points)
 {
     m_points = points;
@@ -103,6 +109,11 @@ void SpoolerJobSurface::drawText(int x, int top, const QString& text)
 {
     const QFontMetrics metrics(printerFont(m_points), m_printer.get());
     m_texts.append({m_page, m_points, QPoint(x, top + metrics.ascent()), text});
+}
+
+void SpoolerJobSurface::fillRects(const QList<QRect>& rects)
+{
+    m_shapes.append({m_page, rects});
 }
 
 void SpoolerJobSurface::newPage()
@@ -135,11 +146,27 @@ void SpoolerJobSurface::handOver()
             }
         }
     };
+    // Pages come in order: each page's texts, then its shapes.
+    qsizetype nextShape = 0;
+    const auto fillShapesUpTo = [&](int lastPage) {
+        for (; nextShape < m_shapes.size() && m_shapes[nextShape].page <= lastPage; ++nextShape) {
+            const Shape& shape = m_shapes[nextShape];
+            turnTo(shape.page);
+            QPainterPath path;
+            path.setFillRule(Qt::WindingFill);
+            for (const QRect& rect : shape.rects) {
+                path.addRect(rect);
+            }
+            painter.fillPath(path, Qt::black);
+        }
+    };
     for (const Text& text : std::as_const(m_texts)) {
+        fillShapesUpTo(text.page - 1);
         turnTo(text.page);
         painter.setFont(printerFont(text.points));
         painter.drawText(text.baseline, text.text);
     }
+    fillShapesUpTo(m_page);
     turnTo(m_page);
     const QString failure = endDocument(engine);
     painter.end();
@@ -151,4 +178,5 @@ void SpoolerJobSurface::handOver()
 void SpoolerJobSurface::abort()
 {
     m_texts.clear();
+    m_shapes.clear();
 }

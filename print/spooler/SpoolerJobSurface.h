@@ -24,11 +24,13 @@ public:
 
     int printableWidth() const override;
     int printableHeight() const override;
+    int resolution() const override;
 
     void setFontPointSize(int points) override;
     QSize textExtent(const QString& text) const override;
     int characterHeight() const override;
     void drawText(int x, int top, const QString& text) override;
+    void fillRects(const QList<QRect>& rects) override;
     void newPage() override;
 
     void finishDrawing() override;
@@ -44,8 +46,15 @@ private:
         QString text;
     };
 
+    struct Shape
+    {
+        int page;
+        QList<QRect> rects;
+    };
+
     std::unique_ptr<QPrinter> m_printer;
     int m_points = 0;
     int m_page = 0;
     QList<Text> m_texts;
+    QList<Shape> m_shapes;
 };

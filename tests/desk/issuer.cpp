@@ -4,6 +4,7 @@
 
 #include "desk/TicketIssue.h"
 #include "store/TicketStoreFactory.h"
+#include "support/NoExitCodes.h"
 #include "support/RecordingPrinter.h"
 #include "support/Settled.h"
 
@@ -25,7 +26,7 @@ int main(int argc, char** argv)
     const auto store = createTicketStore(config);
     store->setEventPump([] { QCoreApplication::processEvents(); });
     RecordingPrinter printer;
-    TicketIssue issue(*store, printer.device);
+    TicketIssue issue(*store, printer.device, noExitCodes());
     const int count = arguments.at(4).toInt();
     int failures = 0;
     for (int i = 1; i <= count; ++i) {

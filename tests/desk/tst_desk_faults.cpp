@@ -9,6 +9,7 @@
 #include "store/TicketStoreFactory.h"
 #include "support/KeyedSqlite.h"
 #include "support/LockHolder.h"
+#include "support/NoExitCodes.h"
 #include "support/RecordingPrinter.h"
 #include "support/SmallFilesystem.h"
 #include "support/StoreShortcuts.h"
@@ -40,7 +41,7 @@ struct FaultDesk
         createTicketDatabase(settings.databaseConfig());
         store = createTicketStore(settings.databaseConfig());
         store->setEventPump([] { QCoreApplication::processEvents(); });
-        form = std::make_unique<TFormCTPrint>(settings, *store, printer);
+        form = std::make_unique<TFormCTPrint>(settings, *store, printer, noExitCodes());
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
         MessageBox::takeShown();

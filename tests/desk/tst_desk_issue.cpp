@@ -1,6 +1,7 @@
 #include "core/Error.h"
 #include "desk/TicketIssue.h"
 #include "store/TicketStoreFactory.h"
+#include "support/NoExitCodes.h"
 #include "support/RecordingPrinter.h"
 #include "support/Settled.h"
 #include "support/StoreShortcuts.h"
@@ -22,7 +23,7 @@ struct Desk
     TicketIssue issue;
 
     explicit Desk(bool createDatabase = true)
-        : issue(*makeStore(createDatabase), printer.device)
+        : issue(*makeStore(createDatabase), printer.device, noExitCodes())
     {}
 
     TicketStore* makeStore(bool createDatabase)

@@ -8,6 +8,7 @@
 #include "store/TicketStoreFactory.h"
 #include "support/FileBytes.h"
 #include "support/KeyedSqlite.h"
+#include "support/NoExitCodes.h"
 #include "support/RecordingPrinter.h"
 #include "support/SmallFilesystem.h"
 #include "support/StoreShortcuts.h"
@@ -63,7 +64,7 @@ StartupResult startDesk(const QString& settingsPath)
     RecordingPrinter printer;
     const auto store = createTicketStore(settings.databaseConfig());
     store->startConnecting();
-    TFormCTPrint desk(settings, *store, printer.device);
+    TFormCTPrint desk(settings, *store, printer.device, noExitCodes());
     result.beforeShow = texts(MessageBox::takeShown());
     desk.show();
     if (!QTest::qWaitForWindowExposed(&desk)) {

@@ -6,6 +6,7 @@
 #include "stats/UnitXiaoShouSum.h"
 #include "store/TicketStoreFactory.h"
 #include "support/DatabaseState.h"
+#include "support/NoExitCodes.h"
 #include "support/RecordingPrinter.h"
 #include "support/StoreShortcuts.h"
 #include "support/Typing.h"
@@ -63,7 +64,7 @@ struct DeskFixture
             settings->setValue(SettingsKey::DatabaseBackend, backend);
         }
         store = createTicketStore(settings->databaseConfig());
-        form = std::make_unique<TFormCTPrint>(*settings, *store, printer.device);
+        form = std::make_unique<TFormCTPrint>(*settings, *store, printer.device, noExitCodes());
     }
 
     void show()
@@ -135,7 +136,8 @@ private slots:
         DeskFixture desk;
         const QString name = u"西湖宾馆; 北门, 停车场"_qs;
         desk.settings->setValue(SettingsKey::ShopName, name);
-        desk.form = std::make_unique<TFormCTPrint>(*desk.settings, *desk.store, desk.printer.device);
+        desk.form =
+            std::make_unique<TFormCTPrint>(*desk.settings, *desk.store, desk.printer.device, noExitCodes());
         desk.show();
         QCOMPARE(desk.edit("Edit1")->text(), name);
         QCOMPARE(desk.form->shopName(), name);
@@ -552,7 +554,7 @@ private slots:
     {
         DeskFixture desk;
         desk.show();
-        TFormXiaoShouSum statistics(*desk.store, desk.form->shopName(), desk.printer.device);
+        TFormXiaoShouSum statistics(*desk.store, desk.form->shopName(), desk.printer.device, noExitCodes());
         connect(desk.form.get(), &TFormCTPrint::statisticsRequested, &statistics,
                 &TFormXiaoShouSum::showOrRaise);
         QTest::mouseClick(desk.button("FlatSpeedButton1"), Qt::LeftButton);

@@ -2,6 +2,7 @@
 // down and comes back: the user sees the error, then the next issue or run just works, and no
 // ticket is stored twice.
 
+#include "support/NoExitCodes.h"
 #include "support/PgTestDatabase.h"
 #include "support/TicketTexts.h"
 
@@ -40,8 +41,9 @@ struct PgDesk
         settings.setValue(SettingsKey::PostgresName, database.pgName);
         settings.setValue(SettingsKey::PostgresUser, database.pgUser);
         store = createTicketStore(settings.databaseConfig());
-        form = std::make_unique<TFormCTPrint>(settings, *store, printer.device);
-        statistics = std::make_unique<TFormXiaoShouSum>(*store, form->shopName(), printer.device);
+        form = std::make_unique<TFormCTPrint>(settings, *store, printer.device, noExitCodes());
+        statistics =
+            std::make_unique<TFormXiaoShouSum>(*store, form->shopName(), printer.device, noExitCodes());
         QObject::connect(form.get(), &TFormCTPrint::statisticsRequested, statistics.get(),
                          &TFormXiaoShouSum::showOrRaise);
     }

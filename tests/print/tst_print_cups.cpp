@@ -7,6 +7,7 @@
 #include "print/cups/CupsPrinterTarget.h"
 #include "store/TicketStoreFactory.h"
 #include "support/ErrorOf.h"
+#include "support/NoExitCodes.h"
 #include "support/PdfTools.h"
 #include "support/StoreShortcuts.h"
 #include "support/TicketPrinting.h"
@@ -110,7 +111,7 @@ struct CupsDesk
         settings.setValue(SettingsKey::DatabasePassword, u"cups desk"_qs);
         createTicketDatabase(settings.databaseConfig());
         store = createTicketStore(settings.databaseConfig());
-        form = std::make_unique<TFormCTPrint>(settings, *store, *printer.device);
+        form = std::make_unique<TFormCTPrint>(settings, *store, *printer.device, noExitCodes());
         form->show();
     }
 

@@ -32,6 +32,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
@@ -131,6 +132,25 @@ QByteArray ticketJob(int dots = 384, Cut cut = Cut::None)
         qWarning("%s", qPrintable(failure));
     }
     return fileBytes(file);
+}
+
+// The fewest characters to insert, delete or replace to turn one text into the other.
+int editDistance(const QString& from, const QString& to)
+{
+    QList<int> row(to.size() + 1);
+    for (qsizetype j = 0; j <= to.size(); ++j) {
+        row[j] = int(j);
+    }
+    for (qsizetype i = 1; i <= from.size(); ++i) {
+        int diagonal = row[0];
+        row[0] = int(i);
+        for (qsizetype j = 1; j <= to.size(); ++j) {
+            const int above = row[j];
+            row[j] = std::min({above + 1, row[j - 1] + 1, diagonal + (from[i - 1] == to[j - 1] ? 0 : 1)});
+            diagonal = above;
+        }
+    }
+    return row[to.size()];
 }
 
 bool isInk(const QImage& image, int x, int y)
@@ -464,6 +484,7 @@ void TestPrintEscpos::ticketReadsBackLineByLine()
     qsizetype at = 0;
     int characters = 0;
     int recognised = 0;
+    int errors = 0;
     for (const QString& line : expected) {
         int best = 0;
         qsizetype bestAt = -1;
@@ -481,8 +502,14 @@ void TestPrintEscpos::ticketReadsBackLineByLine()
         at = bestAt + 1;
         characters += int(line.size());
         recognised += best;
+        errors += editDistance(line, read[bestAt]);
     }
+    // The character error rate, for comparing renderings of the raster.
+    qInfo("OCR: %d of %d characters recognised, character error rate %.3f", recognised, characters,
+          double(errors) / characters);
     QVERIFY2(recognised * 100 >= characters * 85, qPrintable(u"%1 of %2"_qs.arg(recognised).arg(characters)));
+    // Two characters misread today: 岚, and the full-width colon read as ":".
+    QVERIFY2(errors * 20 <= characters, qPrintable(u"%1 errors in %2"_qs.arg(errors).arg(characters)));
 }
 
 void TestPrintEscpos::networkPrinterGetsTheDeviceJob()

@@ -10,6 +10,7 @@
 #include "support/EscPosDecoder.h"
 #include "support/EscPosListener.h"
 #include "support/KeyedSqlite.h"
+#include "support/NoExitCodes.h"
 #include "support/StoreShortcuts.h"
 #include "support/TicketTexts.h"
 #include "support/WindowTests.h"
@@ -45,7 +46,7 @@ struct PrinterDesk
         // As the desk program has it.
         printer->handOverOnPrinterThread();
         printer->setEventPump([] { QCoreApplication::processEvents(); });
-        form = std::make_unique<TFormCTPrint>(settings, *store, *printer);
+        form = std::make_unique<TFormCTPrint>(settings, *store, *printer, noExitCodes());
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
         MessageBox::takeShown();

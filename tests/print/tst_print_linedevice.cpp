@@ -1,5 +1,6 @@
 #include "core/Error.h"
 #include "print/PrinterLineDevice.h"
+#include "print/QrMatrix.h"
 #include "support/ErrorOf.h"
 #include "support/RecordingPrinter.h"
 
@@ -51,6 +52,8 @@ private slots:
     void lineAdvance();
     void pageBreaks_data();
     void pageBreaks();
+    void codeKeepsToOnePage_data();
+    void codeKeepsToOnePage();
     void controlCharactersDrawAsOneSpace_data();
     void controlCharactersDrawAsOneSpace();
     void sizeCarriesOverBetweenJobs();
@@ -183,6 +186,55 @@ void TestPrintLinedevice::pageBreaks()
 
     QCOMPARE(placesOf(job), places);
     QCOMPARE(job.pages, pages);
+}
+
+void TestPrintLinedevice::codeKeepsToOnePage_data()
+{
+    QTest::addColumn<int>("pageHeight");
+    QTest::addColumn<int>("codePage");
+    QTest::addColumn<int>("codeTop"); // the first row of modules, past the quiet zone
+    QTest::addColumn<QString>("nextLine");
+
+    // A line at 10 points takes 22 pixels; the code of 29 modules and its quiet zone 37 modules of
+    // 3 pixels (the recording target's are the receipt printer's dots): 111 pixels.
+    QTest::newRow("below the line") << 1000 << 1 << 22 + 12 << u"1:133"_qs;
+    QTest::newRow("filling the page to its end") << 133 << 1 << 22 + 12 << u"2:0"_qs;
+    QTest::newRow("crossing the page end: on the next page") << 132 << 2 << 12 << u"3:0"_qs;
+}
+
+void TestPrintLinedevice::codeKeepsToOnePage()
+{
+    QFETCH(int, pageHeight);
+    QFETCH(int, codePage);
+    QFETCH(int, codeTop);
+    QFETCH(QString, nextLine);
+    // A build without a QR encoder (Windows) says so at the first code.
+    if (const QString missing = errorOf([] { QrMatrix::encode(u"1"_qs); }); !missing.isEmpty()) {
+        QSKIP(qPrintable(missing));
+    }
+
+    Printer printer(384, pageHeight);
+    {
+        PrintJob job(printer.device);
+        printer.device.setSize(10);
+        printer.device.writeLine(u"票号 123"_qs);
+        printer.device.writeCode(u"CT1:K1:7:123:20261218093012:ABCDEFGHIJKLMNOP"_qs);
+        printer.device.writeLine(u"."_qs);
+        job.handOver();
+    }
+    const RecordingTarget::Job& job = printer.log->jobs.last();
+    QCOMPARE(job.shapes.size(), 1);
+    QCOMPARE(job.shapes[0].page, codePage);
+    QRect bounds;
+    for (const QRect& rect : job.shapes[0].rects) {
+        // Whole modules.
+        QCOMPARE(rect.height(), PrinterLineDevice::CodeModuleDots);
+        QCOMPARE(rect.width() % PrinterLineDevice::CodeModuleDots, 0);
+        bounds |= rect;
+    }
+    // Centred: the quiet zone's 12 pixels each side of 87.
+    QCOMPARE(bounds, QRect((384 - 111) / 2 + 12, codeTop, 87, 87));
+    QCOMPARE(placesOf(job).last(), nextLine);
 }
 
 void TestPrintLinedevice::controlCharactersDrawAsOneSpace_data()

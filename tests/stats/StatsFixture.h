@@ -6,6 +6,7 @@
 #include "store/TicketStoreFactory.h"
 #include "support/DatabaseState.h"
 #include "support/KeyedSqlite.h"
+#include "support/NoExitCodes.h"
 #include "support/RecordingPrinter.h"
 #include "support/StoreShortcuts.h"
 #include "support/Typing.h"
@@ -68,7 +69,8 @@ struct StatsFixture
             config.password = u"not the key"_qs;
         }
         store = createTicketStore(config);
-        form = std::make_unique<TFormXiaoShouSum>(*store, shopName, device ? *device : printer.device);
+        form = std::make_unique<TFormXiaoShouSum>(*store, shopName, device ? *device : printer.device,
+                                                  noExitCodes());
     }
 
     bool show()

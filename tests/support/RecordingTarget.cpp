@@ -17,6 +17,7 @@ public:
 
     int printableWidth() const override { return m_width; }
     int printableHeight() const override { return m_height; }
+    int resolution() const override { return RecordingTarget::Resolution; }
     void setFontPointSize(int points) override { m_points = points; }
 
     QSize textExtent(const QString& text) const override
@@ -33,6 +34,8 @@ public:
     {
         job().texts.append({job().pages, x, top, m_points, text});
     }
+
+    void fillRects(const QList<QRect>& rects) override { job().shapes.append({job().pages, rects}); }
 
     void newPage() override { ++job().pages; }
 

@@ -3,6 +3,7 @@
 #include "print/PrintTarget.h"
 
 #include <QList>
+#include <QRect>
 #include <QString>
 
 #include <functional>
@@ -22,9 +23,15 @@ public:
         int points;
         QString text;
     };
+    struct Shape
+    {
+        int page;
+        QList<QRect> rects;
+    };
     struct Job
     {
         QList<Text> texts;
+        QList<Shape> shapes;
         int pages = 1;
         bool drawn = false;    // complete, not yet handed over
         bool finished = false; // handed over to the printer
@@ -43,6 +50,9 @@ public:
         // Runs when a job is handed over, before handOverFailure is thrown.
         std::function<void()> onHandOver;
     };
+
+    // Its pixels are the receipt printer's dots.
+    static constexpr int Resolution = 203;
 
     explicit RecordingTarget(int printableWidth = 384, int printableHeight = 100000);
 

@@ -8,6 +8,7 @@
 #include "store/TicketStoreFactory.h"
 #include "support/EscPosListener.h"
 #include "support/LockHolder.h"
+#include "support/NoExitCodes.h"
 #include "support/RecordingPrinter.h"
 #include "support/WindowTests.h"
 
@@ -112,7 +113,7 @@ private slots:
 
         const std::unique_ptr<TicketStore> store = createTicketStore(settings.databaseConfig());
         RecordingPrinter printer;
-        TFormCTPrint desk(settings, *store, printer.device);
+        TFormCTPrint desk(settings, *store, printer.device, noExitCodes());
         desk.show();
         QVERIFY(QTest::qWaitForWindowActive(&desk));
         const QList<MessageBox::Shown> boxes = MessageBox::takeShown();
@@ -163,7 +164,7 @@ private slots:
         }
         const std::unique_ptr<TicketStore> store = createTicketStore(settings.databaseConfig());
         PrinterLineDevice printer(createPrintTarget(settings.printerConfig()));
-        TFormCTPrint desk(settings, *store, printer);
+        TFormCTPrint desk(settings, *store, printer, noExitCodes());
         desk.show();
         QVERIFY(QTest::qWaitForWindowActive(&desk));
         QVERIFY(MessageBox::takeShown().isEmpty());
