@@ -8,7 +8,7 @@
 class QrMatrix
 {
 public:
-    // Throws Error when the text cannot be encoded, or where this build has no QR encoder.
+    // Throws Error when the text cannot be encoded.
     static QrMatrix encode(const QString& text);
 
     // Modules on a side.

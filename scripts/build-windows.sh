@@ -13,12 +13,15 @@ tests=
 [ "${1:-}" = --tests ] && tests=yes
 # The compilers also when the toolchain comes from the cache.
 DEBIAN_FRONTEND=noninteractive apt-get -o Dpkg::Use-Pty=0 -q install -y --no-install-recommends \
-    g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 cmake ninja-build pkg-config zip nsis \
+    g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 cmake ninja-build \
+    pkg-config zip nsis bzip2 \
     qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-l10n-tools qt6-translations-l10n >/dev/null
 prefix=$(bash "$root/scripts/windows/toolchain.sh" | tail -n 1)
-export CTPRINT_WINDOWS_PREFIX=$prefix
+qrencode=$(bash "$root/scripts/windows/qrencode.sh" | tail -n 1)
+# The roots the toolchain file searches (a CMake list).
+export CTPRINT_WINDOWS_PREFIX="$prefix;$qrencode"
 # pkg-config finds the toolchain's libraries, never the build machine's.
-export PKG_CONFIG_LIBDIR=$prefix/lib/pkgconfig
+export PKG_CONFIG_LIBDIR=$prefix/lib/pkgconfig:$qrencode/lib/pkgconfig
 mingw_runtime=(/usr/lib/gcc/x86_64-w64-mingw32/*-posix /usr/x86_64-w64-mingw32/lib)
 
 configure() {

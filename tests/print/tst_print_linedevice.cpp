@@ -1,6 +1,5 @@
 #include "core/Error.h"
 #include "print/PrinterLineDevice.h"
-#include "print/QrMatrix.h"
 #include "support/ErrorOf.h"
 #include "support/RecordingPrinter.h"
 
@@ -208,11 +207,6 @@ void TestPrintLinedevice::codeKeepsToOnePage()
     QFETCH(int, codePage);
     QFETCH(int, codeTop);
     QFETCH(QString, nextLine);
-    // A build without a QR encoder (Windows) says so at the first code.
-    if (const QString missing = errorOf([] { QrMatrix::encode(u"1"_qs); }); !missing.isEmpty()) {
-        QSKIP(qPrintable(missing));
-    }
-
     Printer printer(384, pageHeight);
     {
         PrintJob job(printer.device);
