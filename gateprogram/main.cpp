@@ -1,18 +1,13 @@
-#include "core/ApplicationTitle.h"
 #include "core/Settings.h"
 #include "gate/GateWindow.h"
 #include "gui/Application.h"
-#include "gui/Fonts.h"
-#include "gui/Translations.h"
 #include "store/TicketStore.h"
 #include "store/TicketStoreFactory.h"
 
 int main(int argc, char** argv)
 {
     Application app(argc, argv);
-    installDeskTranslations();
-    setApplicationTitle(applicationTitleFor(QCoreApplication::applicationFilePath()));
-    installFontSubstitutes();
+    app.prepareDeskWindows();
     const Settings settings(Settings::defaultFilePath());
     // Declared before the window, so that it outlives it. A store that cannot be reached does not
     // keep the gate from starting: each check then says so. No event pump: a scan waits for the

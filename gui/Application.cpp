@@ -1,10 +1,20 @@
 #include "gui/Application.h"
 
+#include "core/ApplicationTitle.h"
+#include "gui/Fonts.h"
 #include "gui/Guard.h"
+#include "gui/Translations.h"
 
 Application::Application(int& argc, char** argv)
     : QApplication(argc, argv)
 {}
+
+void Application::prepareDeskWindows()
+{
+    installDeskTranslations();
+    setApplicationTitle(applicationTitleFor(applicationFilePath()));
+    installFontSubstitutes();
+}
 
 bool Application::notify(QObject* receiver, QEvent* event)
 {

@@ -11,5 +11,9 @@ class CTPRINT_DESK_API Application : public QApplication
 public:
     Application(int& argc, char** argv);
 
+    // What every program with the desk's windows starts with, before any window or message is
+    // made: the desk's Chinese, the title from the program's name and the fonts' substitutes.
+    void prepareDeskWindows();
+
     bool notify(QObject* receiver, QEvent* event) override;
 };

@@ -1,4 +1,3 @@
-#include "core/ApplicationTitle.h"
 #include "core/EventPump.h"
 #include "core/Settings.h"
 #include "desk/StartupCheck.h"
@@ -6,8 +5,6 @@
 #include "exitcheck/TicketSigner.h"
 #include "gui/Application.h"
 #include "gui/BusySign.h"
-#include "gui/Fonts.h"
-#include "gui/Translations.h"
 #include "print/PrintTargetFactory.h"
 #include "print/PrinterLineDevice.h"
 #include "stats/UnitXiaoShouSum.h"
@@ -17,9 +14,7 @@
 int main(int argc, char** argv)
 {
     Application app(argc, argv);
-    installDeskTranslations();
-    setApplicationTitle(applicationTitleFor(QCoreApplication::applicationFilePath()));
-    installFontSubstitutes();
+    app.prepareDeskWindows();
     const Settings settings(Settings::defaultFilePath());
     const DatabaseConfig database = settings.databaseConfig();
     // Declared before the windows, so that both outlive them.
