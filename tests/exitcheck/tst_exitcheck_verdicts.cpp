@@ -105,6 +105,13 @@ QString scanOf(Scan scan, qint64 serial, const TicketRecord& ticket)
     return {};
 }
 
+// A case of its own that runs once on each backend.
+void onEachBackend(const QString& name)
+{
+    QTest::addColumn<QString>("backend");
+    addCase(name);
+}
+
 // One stored ticket and the gate that checks it.
 struct Gate
 {
@@ -225,11 +232,7 @@ private slots:
     }
 
     // Looking without recording leaves the ticket valid for the real exit.
-    void lookingRecordsNothing_data()
-    {
-        QTest::addColumn<QString>("backend");
-        addCase(u"looked at twice"_qs);
-    }
+    void lookingRecordsNothing_data() { onEachBackend(u"looked at twice"_qs); }
     void lookingRecordsNothing()
     {
         QFETCH(QString, backend);
@@ -243,11 +246,7 @@ private slots:
 
     // A ticket whose row was replaced (a database restored or made anew reuses the serial) is not
     // this ticket.
-    void sameSerialOtherTicketIsNotStored_data()
-    {
-        QTest::addColumn<QString>("backend");
-        addCase(u"serial reused"_qs);
-    }
+    void sameSerialOtherTicketIsNotStored_data() { onEachBackend(u"serial reused"_qs); }
     void sameSerialOtherTicketIsNotStored()
     {
         QFETCH(QString, backend);
@@ -292,11 +291,7 @@ private slots:
 
     // Two gates scanning the same ticket at the same moment, each with its own connection: one
     // exit, and the other gate is told of it.
-    void twoGatesRecordOneExit_data()
-    {
-        QTest::addColumn<QString>("backend");
-        addCase(u"same moment"_qs);
-    }
+    void twoGatesRecordOneExit_data() { onEachBackend(u"same moment"_qs); }
     void twoGatesRecordOneExit()
     {
         QFETCH(QString, backend);
@@ -338,11 +333,7 @@ private slots:
     }
 
     // An exit whose ticket was removed afterwards is counted for the check.
-    void exitsWithoutTicketAreCounted_data()
-    {
-        QTest::addColumn<QString>("backend");
-        addCase(u"ticket removed after its exit"_qs);
-    }
+    void exitsWithoutTicketAreCounted_data() { onEachBackend(u"ticket removed after its exit"_qs); }
     void exitsWithoutTicketAreCounted()
     {
         QFETCH(QString, backend);
