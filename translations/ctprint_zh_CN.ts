@@ -290,10 +290,6 @@
 <context>
     <name>QrMatrix</name>
     <message>
-        <source>This build cannot draw exit codes: it was made without a QR code library</source>
-        <translation>此版本无法打印出场码：构建时没有二维码库，请联系管理员关闭出场码（Ticket/ExitCode）</translation>
-    </message>
-    <message>
         <source>The exit code could not be encoded as a QR code</source>
         <translation>出场码无法编成二维码</translation>
     </message>
