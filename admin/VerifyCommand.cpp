@@ -66,13 +66,7 @@ bool runVerify(const QString& settingsPath, const QString& scanned, bool record)
     const ExitCodeConfig config = settings.exitCodeConfig();
     const std::unique_ptr<TicketStore> store = createTicketStore(settings.databaseConfig());
     ExitCheck check(config, *store);
-    const QDateTime now = QDateTime::currentDateTime();
-    ExitVerdict verdict = check.check(scanned, now, record);
-    if (verdict.kind == ExitVerdict::Kind::Valid && record) {
-        // The exit the check recorded, as the store now holds it.
-        verdict.exit = {now.date().toString(u"yyyy-MM-dd"), now.time().toString(u"HH:mm:ss"),
-                        config.gateName};
-    }
+    const ExitVerdict verdict = check.check(scanned, QDateTime::currentDateTime(), record);
     report((QStringList{VerdictText::headline(verdict)} + details(verdict, config, record)).join(u'\n'));
     return verdict.letsOut();
 }
