@@ -98,8 +98,3 @@ ExitLookup DeferredStore::recordExit(qint64 serial, const QString& date, const Q
 {
     return backend().recordExit(serial, date, time, exit);
 }
-
-qint64 DeferredStore::exitsWithoutTicket()
-{
-    return backend().exitsWithoutTicket();
-}

@@ -43,7 +43,6 @@ public:
 
     ExitLookup recordExit(qint64 serial, const QString& date, const QString& time,
                           const std::optional<TicketExit>& exit) override;
-    qint64 exitsWithoutTicket() override;
 
 private:
     // The store, made (or taken from the thread making it) on first use; throws the factory's error.

@@ -118,10 +118,6 @@ public:
     virtual ExitLookup recordExit(qint64 serial, const QString& date, const QString& time,
                                   const std::optional<TicketExit>& exit) = 0;
 
-    // How many recorded exits have no stored ticket (the ticket removed after its car left);
-    // 0 when the database has no exits table yet.
-    virtual qint64 exitsWithoutTicket() = 0;
-
     // Called while the store waits for the database (another program holding its write lock, a
     // long query), so that the application can handle pending events. A store used again from
     // within it refuses, as it is busy.

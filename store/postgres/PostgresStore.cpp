@@ -728,13 +728,3 @@ ExitLookup PostgresStore::recordExit(qint64 serial, const QString& date, const Q
         return lookup;
     });
 }
-
-qint64 PostgresStore::exitsWithoutTicket()
-{
-    return read([](pqxx::transaction_base& transaction) -> qint64 {
-        if (!transaction.exec1(HasExitTableSql)[0].as<bool>()) {
-            return 0;
-        }
-        return transaction.exec1(ExitsWithoutTicketSql)[0].as<qint64>();
-    });
-}

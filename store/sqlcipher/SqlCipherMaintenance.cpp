@@ -4,6 +4,7 @@
 #include "core/FolderSync.h"
 #include "store/sqlcipher/SqlCipherCalls.h"
 #include "store/sqlcipher/SqlCipherKeying.h"
+#include "store/sqlcipher/SqlCipherSchema.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -238,14 +239,9 @@ CheckFindings check(const DatabaseConfig& config)
             findings.append({false, QStringLiteral("the tickets cannot be read: %1").arg(error.message())});
         }
         try {
-            const bool hasExits =
-                count(db.get(), "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND "
-                                "name = 'xiaoshou_chuchang'") > 0;
-            findings += DatabaseCheck::exitFindings(
-                hasExits, hasExits ? count(db.get(), "SELECT count(*) FROM xiaoshou_chuchang") : 0,
-                hasExits ? count(db.get(), "SELECT count(*) FROM xiaoshou_chuchang AS e WHERE NOT EXISTS "
-                                           "(SELECT 1 FROM xiaoshou AS t WHERE t.rowid = e.票号)")
-                         : 0);
+            const bool hasExits = count(db.get(), HasExitTableSql) > 0;
+            findings += DatabaseCheck::exitFindings(hasExits, hasExits ? count(db.get(), ExitCountSql) : 0,
+                                                    hasExits ? count(db.get(), ExitsWithoutTicketSql) : 0);
         } catch (const Error& error) {
             findings.append({false, QStringLiteral("the exits cannot be read: %1").arg(error.message())});
         }

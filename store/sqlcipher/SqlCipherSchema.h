@@ -1,6 +1,7 @@
 #pragma once
 
-// The tables of a ticket database, as a new database gets them.
+// The tables of a ticket database, as a new database gets them, and the reads of the exits table
+// that the store and its check share.
 
 // 日期 is NOCASE so that the default, case-insensitive LIKE on it can be served by the index.
 inline constexpr const char* TicketTableSql = "CREATE TABLE xiaoshou ("
@@ -27,3 +28,10 @@ inline constexpr const char* ExitTableSql = "CREATE TABLE IF NOT EXISTS xiaoshou
                                             " 日期 TEXT,"
                                             " 时间 TEXT,"
                                             " 出口 TEXT);";
+inline constexpr const char* HasExitTableSql =
+    "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'xiaoshou_chuchang'";
+inline constexpr const char* ExitCountSql = "SELECT count(*) FROM xiaoshou_chuchang";
+// The exits whose ticket was removed after its car left.
+inline constexpr const char* ExitsWithoutTicketSql =
+    "SELECT count(*) FROM xiaoshou_chuchang AS e WHERE NOT EXISTS"
+    " (SELECT 1 FROM xiaoshou AS t WHERE t.rowid = e.票号)";

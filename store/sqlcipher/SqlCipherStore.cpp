@@ -59,8 +59,6 @@ constexpr const char* ExportWithExitsSql =
     " FROM xiaoshou AS t LEFT JOIN xiaoshou_chuchang AS e ON e.票号 = t.rowid"
     " WHERE t.rowid BETWEEN ?3 AND ?4 AND +t.日期 LIKE ?1 AND +t.车牌号 LIKE ?2"
     " ORDER BY t.rowid";
-constexpr const char* HasExitTableSql =
-    "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'xiaoshou_chuchang'";
 // A ticket with its exit, if any, in one read; before there is an exits table, the ticket alone.
 constexpr const char* ExitLookupSql =
     "SELECT t.房间号,t.车牌号,t.服务员,t.日期,t.时间,e.日期,e.时间,e.出口"
@@ -70,8 +68,6 @@ constexpr const char* TicketLookupSql =
 // One statement records the exit or leaves the one already recorded.
 constexpr const char* InsertExitSql =
     "INSERT OR IGNORE INTO xiaoshou_chuchang (票号,日期,时间,出口) VALUES (?1,?2,?3,?4)";
-constexpr const char* ExitsWithoutTicketSql = "SELECT count(*) FROM xiaoshou_chuchang AS e WHERE NOT EXISTS"
-                                              " (SELECT 1 FROM xiaoshou AS t WHERE t.rowid = e.票号)";
 constexpr const char* InsertReprintSql = "INSERT INTO xiaoshou_buda (票号,日期,时间) VALUES (?1,?2,?3)";
 
 constexpr const char* ColumnCheckSql = "SELECT 房间号,车牌号,服务员,日期,时间 FROM xiaoshou";
@@ -612,16 +608,4 @@ ExitLookup SqlCipherStore::lookUpExit(qint64 serial, const QString& date, const 
         lookup.exit = {columnText(statement, 5), columnText(statement, 6), columnText(statement, 7)};
     }
     return lookup;
-}
-
-qint64 SqlCipherStore::exitsWithoutTicket()
-{
-    const BusyScope busy(*this);
-    if (!isConnected()) {
-        openConnection();
-    }
-    if (firstColumn(m_db.get(), HasExitTableSql).value(0) == u"0") {
-        return 0;
-    }
-    return firstColumn(m_db.get(), ExitsWithoutTicketSql).value(0).toLongLong();
 }

@@ -50,7 +50,6 @@ public:
 
     ExitLookup recordExit(qint64 serial, const QString& date, const QString& time,
                           const std::optional<TicketExit>& exit) override;
-    qint64 exitsWithoutTicket() override;
 
 private:
     using Connection = SqlCipherConnection;

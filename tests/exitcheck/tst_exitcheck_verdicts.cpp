@@ -329,7 +329,7 @@ private slots:
             const QString winner = verdicts[0].kind == ExitVerdict::Kind::Valid ? u"北门"_qs : u"东门"_qs;
             QCOMPARE(refused.exit.gate, winner);
         }
-        QCOMPARE(fixture.store().exitsWithoutTicket(), 0);
+        QCOMPARE(fixture.exitsWithoutTicket(), 0);
     }
 
     // An exit whose ticket was removed afterwards is counted for the check.
@@ -338,11 +338,11 @@ private slots:
     {
         QFETCH(QString, backend);
         Gate gate(backend, Now.addSecs(-60));
-        QCOMPARE(gate.fixture.store().exitsWithoutTicket(), 0);
+        QCOMPARE(gate.fixture.exitsWithoutTicket(), 0);
         QCOMPARE(gate.check.check(scanOf(Scan::AsPrinted, gate.serial, gate.ticket), Now).kind,
                  ExitVerdict::Kind::Valid);
         gate.fixture.store().removeTicket(gate.serial);
-        QCOMPARE(gate.fixture.store().exitsWithoutTicket(), 1);
+        QCOMPARE(gate.fixture.exitsWithoutTicket(), 1);
     }
 };
 

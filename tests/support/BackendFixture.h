@@ -5,6 +5,7 @@
 
 #include "core/Error.h"
 #include "store/TicketStoreFactory.h"
+#include "store/sqlcipher/SqlCipherSchema.h"
 #include "support/KeyedSqlite.h"
 #include "support/PgTestDatabase.h"
 
@@ -68,6 +69,24 @@ public:
         } else {
             KeyedSqlite(m_config.path, m_config.password).execute(u"DROP TABLE xiaoshou_buda"_qs);
         }
+    }
+
+    // How many recorded exits have no stored ticket, read from the database itself; 0 before it has
+    // an exits table.
+    qint64 exitsWithoutTicket() const
+    {
+        if (m_config.isPostgreSql()) {
+            return pgDatabase()
+                .exec("SELECT CASE WHEN to_regclass('xiaoshou_chuchang') IS NULL THEN 0 ELSE (SELECT count(*)"
+                      " FROM xiaoshou_chuchang AS e WHERE NOT EXISTS (SELECT 1 FROM xiaoshou AS t"
+                      " WHERE t.id = e.票号)) END")[0][0]
+                .as<qint64>();
+        }
+        KeyedSqlite db(m_config.path, m_config.password);
+        if (db.query(QString::fromUtf8(HasExitTableSql)).value(0) == u"0") {
+            return 0;
+        }
+        return db.query(QString::fromUtf8(ExitsWithoutTicketSql)).value(0).toLongLong();
     }
 
     // A store of the same backend whose database cannot be reached.
